@@ -353,16 +353,14 @@ void TfrmID_RU::ZSaveData()
 }
 
 // A cross-table template goes to the server at once, and a new one takes
-// the table's layout with it; the rows are read again so that the sent
-// changes are not sent a second time.
+// the table's layout with it; the rows are read again, taken or refused, so
+// that nothing is sent a second time.
 void TfrmID_RU::SaveCrossTable()
 {
     const qint32 cd = ZLastModifiedCD;
     TClientDataSet *cds = FZRU->ZCDS();
-    if (!ZShowResult(FZRU->ZApplyUpdatesRU()))
+    if (!ZShowResult(FZRU->ZApplyUpdatesAndRefresh()))
         return;
-    cds->CancelUpdates();
-    cds->Refresh();
     cds->Locate(QStringLiteral("CD"), cd);
     if (Mode() != mdADD || !NewTemplateLayout)
         return;

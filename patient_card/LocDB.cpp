@@ -112,16 +112,7 @@ void TfrmLocDB::Load(TZMode AMode, TZRefUser *AZRU)
     delete DataSource_Area;
     DataSource_Area = new TDataSetTableModel(Ref()->ZClientDataSet_Area(), this);
     FZRU->Open(false);
-    DBGrid_LocDB->setModel(DataSource_RU);
-    DBGrid_Area->setModel(DataSource_Area);
-    connect(FZRU->ZCDS(), &TClientDataSet::Scrolled, this, &TfrmLocDB::ShowAreas, Qt::UniqueConnection);
-    connect(FZRU->ZCDS(), &TClientDataSet::DataSetChanged, this, &TfrmLocDB::ShowAreas, Qt::UniqueConnection);
-
-    ZShowGridFields(DBGrid_LocDB, {QStringLiteral("ID"), QStringLiteral("Name")},
-                    {QStringLiteral("Код"), FZRU->Column_Name_Title()});
-    DBGrid_LocDB->SetColumnAlignment(FZRU->Field_ID()->Index(), AlignmentOf(FZRU->ZAlignment_ID()));
-    ZShowGridFields(DBGrid_Area, {QStringLiteral("ID"), QStringLiteral("Name")},
-                    {QStringLiteral("Код"), QStringLiteral("Название")});
+    BindGrids();
     FItemEditor->Label_Name->setText(FZRU->Column_Name_Title());
 
     const QString caption = UnicodeFromAnsi(FZRU->ZCaption);
@@ -146,6 +137,19 @@ void TfrmLocDB::Load(TZMode AMode, TZRefUser *AZRU)
     ToolButton_DeleteOn->setChecked(false);
     ZSetToolButtonShown(ToolButton_View, false);
     SetZIsLoad(true);
+}
+
+void TfrmLocDB::BindGrids()
+{
+    DBGrid_LocDB->setModel(DataSource_RU);
+    DBGrid_Area->setModel(DataSource_Area);
+    connect(FZRU->ZCDS(), &TClientDataSet::Scrolled, this, &TfrmLocDB::ShowAreas, Qt::UniqueConnection);
+    connect(FZRU->ZCDS(), &TClientDataSet::DataSetChanged, this, &TfrmLocDB::ShowAreas, Qt::UniqueConnection);
+    ZShowGridFields(DBGrid_LocDB, {QStringLiteral("ID"), QStringLiteral("Name")},
+                    {QStringLiteral("Код"), FZRU->Column_Name_Title()});
+    DBGrid_LocDB->SetColumnAlignment(FZRU->Field_ID()->Index(), AlignmentOf(FZRU->ZAlignment_ID()));
+    ZShowGridFields(DBGrid_Area, {QStringLiteral("ID"), QStringLiteral("Name")},
+                    {QStringLiteral("Код"), QStringLiteral("Название")});
 }
 
 void TfrmLocDB::ShowAreas()
@@ -231,23 +235,18 @@ void TfrmLocDB::ToolButton_DeleteClick()
     ShowAreas();
 }
 
-// A taken apply reloads the registries and their vocabulary.
+// The grids let go of the rows while they are sent: a taken apply reads the
+// registries and their vocabulary again, a refused one shows the stored
+// registries.
 bool TfrmLocDB::ApplyAndReload()
 {
-    FZRU->ZCDS()->DisableControls();
-    const bool applied = ZShowResult(Ref()->ZApplyUpdatesRU());
-    FZRU->ZCDS()->EnableControls();
-    if (!applied)
-        return false;
-    FZRU->Modified = true;
-    DBGrid_LocDB->setModel(nullptr);
-    DBGrid_Area->setModel(nullptr);
-    FZRU->Close();
-    FZRU->Load(false, QString(), -1);
-    FZRU->LoadItems(UserTypeVisibleId());
-    FZRU->LoadItemsToComboBoxs();
-    FRefUsers.Reloaded(*FZRU);
-    return true;
+    DetachRef(*FZRU);
+    if (ZShowResult(FRefUsers.Apply(*FZRU, FSession)))
+        return true;
+    BindGrids();
+    SetButtonStates();
+    ShowAreas();
+    return false;
 }
 
 // The delete mode stays as it is: it ends with the edit bracket or the

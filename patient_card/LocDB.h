@@ -46,6 +46,9 @@ protected:
 private:
     TZRefUserLocDB *Ref() const;
     void ShowAreas();
+    // The grids over the registries and their districts, the districts
+    // following the current registry.
+    void BindGrids();
     bool ChangeLimitReached();
     void OpenRow(TZMode AMode);
 

@@ -290,20 +290,11 @@ void TfrmRefUser::ToolButton_DeleteClick()
 
 bool TfrmRefUser::ApplyAndReload()
 {
-    if (!ZShowResult(FZRU->ZApplyUpdatesAndReload()))
+    if (!ZShowResult(FRefUsers.Apply(*FZRU, FSession))) {
+        SetButtonStates();
         return false;
+    }
     FZRU->SetZIsSortID(FZIsSortID);
-    FZRU->LoadItems(UserTypeVisibleId());
-    FZRU->LoadItemsToComboBoxs();
-    TZSysInfo *sysInfo = FSession.SysInfo;
-    if (FZRU->ID_RU() == 2 && !FZRU->ZIsZRef())
-        if (auto *locAreas = dynamic_cast<TZRefUserWithInfo *>(FRefUsers.RefUser(TZRefUserID::LocalDistricts));
-            locAreas && sysInfo) {
-            locAreas->Load_Only(sysInfo->LocDBCD());
-            locAreas->LoadItems(UserTypeVisibleId());
-            locAreas->LoadItemsToComboBoxs();
-        }
-    FRefUsers.Reloaded(*FZRU);
     return true;
 }
 

@@ -344,8 +344,27 @@ TZResult TZRefUser::ZApplyUpdatesRU()
     QVariantList args{FID_RU, ZGetEncryptedDelta_CDS(FCDS)};
     if (IVmServer6JDDisp(FVmServer).InvokeForCode(dispId, args) == ZVmSr_Ok)
         return {};
+    ReadStoredRows();
     return TZResult::Refused(ZVmSrErrorText(IVmServer6JDDisp::ResultText(dispId, args),
                                             QStringLiteral("Ошибка при сохранении справочника")));
+}
+
+TZResult TZRefUser::ZApplyUpdatesAndRefresh()
+{
+    const bool changed = FCDS->ChangeCount() > 0;
+    TZResult result = ZApplyUpdatesRU();
+    if (result && changed)
+        ReadStoredRows();
+    return result;
+}
+
+// The change log dropped and the rows read again from the provider (rows of
+// a system-data packet are the packet's).
+void TZRefUser::ReadStoredRows()
+{
+    FCDS->CancelUpdates();
+    if (!FIsVmSrSysData && !FCDS->ProviderName().isEmpty())
+        FCDS->Refresh();
 }
 
 TZResult TZRefUser::ZApplyUpdatesAndReload()

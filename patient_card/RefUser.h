@@ -62,9 +62,13 @@ public:
     // server's text as an error.
     TZValueResult<qint32> GetNewCounterKey();
     // Sends the dataset's pending changes in one call (done also when there
-    // was nothing to send); a refusal keeps the changes and carries the
-    // server's text as an error.
+    // was nothing to send); a refusal carries the server's text as an error
+    // and drops the changes, the open rows read again as the server stores
+    // them, so that nothing refused is shown as done or sent a second time.
     TZResult ZApplyUpdatesRU();
+    // The same for a window that goes on showing the rows: taken or
+    // refused, the open rows are read again as the server stores them.
+    TZResult ZApplyUpdatesAndRefresh();
     // The closing step of an editor that accepted its changes: applies them
     // and, when the server took them, drops the dataset's change log (its
     // rows are the server's now) and reloads the reference from the server.
@@ -125,6 +129,7 @@ protected:
 private:
     void OpenFromSysData();
     void ApplyFilter();
+    void ReadStoredRows();
 
     IAppServer *FVmServer;
     qint32 FID_RU;

@@ -188,7 +188,7 @@ void TfrmRefUserBase::ToolButton_DeleteOnClick()
 }
 
 // OK applies the pending changes before the window closes; a refused apply
-// keeps the window open with every change, so that nothing typed is lost.
+// keeps the window open on the stored rows, nothing left to send again.
 void TfrmRefUserBase::BitBtn_OkClick()
 {
     if (FZRU->ZCDS()->ChangeCount() == 0) {

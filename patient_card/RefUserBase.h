@@ -84,8 +84,9 @@ protected:
     // The grid that shows the reference's rows.
     virtual TDBGrid *RowGrid() const = 0;
     virtual void SetButtonStates() = 0;
-    // Sends the pending changes and reloads the reference; False when the
-    // server refused them (the window stays open with every change).
+    // Sends the pending changes and reloads the reference and every list
+    // built from it; False when the server refused them (the window stays
+    // open on the stored rows).
     virtual bool ApplyAndReload() = 0;
     // Takes the window's models off the reference's datasets before it is
     // closed.

@@ -142,8 +142,10 @@ void TfrmRegMap::BuildPatientPage()
     ZComboBox_Region = AddCombo(grid, 2, QStringLiteral("3. Регион:"), Ctx().Session->SVocRegion);
     ZComboBox_Area = AddRefCombo(grid, 3, QStringLiteral("4. Район:"), Ctx().ZSVocArea, Ctx().RefArea);
     ZComboBox_Area_Supp = new TZComboBox;
-    if (Ctx().ZSVocLocArea)
+    if (Ctx().ZSVocLocArea) {
+        Ctx().ZSVocLocArea->AddComboBox(ZComboBox_Area_Supp);
         Ctx().ZSVocLocArea->LoadItemsToComboBoxs({ZComboBox_Area_Supp});
+    }
     grid->addWidget(ZComboBox_Area_Supp, 3, 1);
     ZComboBox_Area_Supp->hide();
     // The own registry's districts belong to the districts reference.

@@ -57,11 +57,12 @@ struct TZCardContext
     const TZVocTNM *ZVocTNM = nullptr;
     TZWorkingList *WL = nullptr;
     // Lists of the registration page that are not system vocabularies: the
-    // ethnic groups, all areas, the areas of the own local registry and the
-    // observing institutions.
+    // ethnic groups, all areas, the areas of the own local registry (which
+    // refills the card's list whenever it is read again) and the observing
+    // institutions.
     const TZSVoc *ZSVocEthnic = nullptr;
     const TZSVoc *ZSVocArea = nullptr;
-    const TZSVoc *ZSVocLocArea = nullptr;
+    TZSVoc *ZSVocLocArea = nullptr;
     const TZSVoc *ZSVocObsOrg = nullptr;
     // The references Ctrl+Ins opens from the area and observing-institution
     // combos (in the program, the same objects as their lists above).

@@ -3,6 +3,7 @@
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZBits.h"
+#include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
@@ -196,15 +197,40 @@ void TZRefUsers::Reload(TZRefUser &ARefUser, TZTypeVisibleId ATypeVisibleId) con
         LoadTreesOf(key);
 }
 
+void TZRefUsers::ReloadAll(TZRefUserID AID, TZTypeVisibleId AUserVisibility, const TZSysInfo *ASysInfo) const
+{
+    TZRefUser *ref = RefUser(AID);
+    if (ref)
+        Reload(*ref, VisibilityOf(AID, AUserVisibility));
+    if (AID == R::Districts) {
+        LoadLocAreas(AUserVisibility, ASysInfo);
+        LoadTreesOf(R::LocalDistricts);
+    }
+    if (ref)
+        Reloaded(*ref);
+}
+
 void TZRefUsers::ReloadChanged(qint32 AMask, TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo) const
 {
-    for (const TZRefUserID id : ReloadedByMask) {
-        TZRefUser *ref = RefUser(id);
-        if (ref && ZIsBit32(AMask, ZRefUserNumber(id)))
-            Reload(*ref, id == R::QueryListTemplates ? tvBegin_Id_As_Number : ATypeVisibleId);
-    }
-    if (ZIsBit32(AMask, ZRefUserNumber(R::Districts)))
-        LoadLocAreas(ATypeVisibleId, ASysInfo);
+    for (const TZRefUserID id : ReloadedByMask)
+        if (ZIsBit32(AMask, ZRefUserNumber(id)))
+            ReloadAll(id, ATypeVisibleId, ASysInfo);
+}
+
+TZResult TZRefUsers::Apply(TZRefUser &ARefUser, const TZSession &ASession) const
+{
+    const bool changed = ARefUser.ZCDS()->ChangeCount() > 0;
+    TZResult result = ARefUser.ZApplyUpdatesRU();
+    if (!result || !changed)
+        return result;
+    ARefUser.Modified = true;
+    ARefUser.Close();
+    const QList<TZRefUserID> keys = FRefUsers.keys(&ARefUser);
+    if (keys.isEmpty())
+        Reload(ARefUser, UserVisibility(ASession));
+    for (const TZRefUserID id : keys)
+        ReloadAll(id, UserVisibility(ASession), ASession.SysInfo);
+    return result;
 }
 
 // The references changed on the server while the editor was open.

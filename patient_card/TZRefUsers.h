@@ -78,6 +78,12 @@ public:
     // shows its codes as numbers. The districts of the local registry of
     // the system data go with reference 2.
     void ReloadChanged(qint32 AMask, TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo) const;
+    // Sends the pending changes of a reference's window. Taken: the
+    // reference and every list built from it are read again (see
+    // ReloadAll), so that each window offers what is stored the next time it
+    // is looked at. Refused: the window's rows are what is stored (see
+    // TZRefUser::ZApplyUpdatesRU).
+    TZResult Apply(TZRefUser &ARefUser, const TZSession &ASession) const;
 
     // Opens the reference's editor; True when the reference changed (OK, or
     // changes the server reports afterwards).
@@ -96,6 +102,10 @@ private:
 
     void LoadTreesOf(TZRefUserID AID) const;
     void LoadLocAreas(TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo) const;
+    // The one cache of a reference refreshed: its rows, item texts, combo
+    // boxes and trees; with the districts, the own registry's districts; then
+    // the reload handler (the drugs' vocabulary).
+    void ReloadAll(TZRefUserID AID, TZTypeVisibleId AUserVisibility, const TZSysInfo *ASysInfo) const;
     bool ReloadChangesOf(const TZSession &ASession, qint32 ARefNumber) const;
 
     QHash<TZRefUserID, TZRefUser *> FRefUsers;

@@ -206,7 +206,7 @@ void TfrmQT_Formulas::DoDelete()
         Label_CurrFormula->clear();
     cds->Delete();
     if (FQT_Type == qfCrossTable)
-        ZShowResult(FZRU->ZApplyUpdatesRU());
+        ZShowResult(FZRU->ZApplyUpdatesAndRefresh());
     SetButtons();
 }
 
@@ -232,8 +232,26 @@ void TfrmQT_Formulas::DoLoad()
     SetModalResult(mrOk);
 }
 
+// A refused apply keeps the list open on the stored rows.
 void TfrmQT_Formulas::ZSaveData()
 {
-    if (FZRU && FQT_Type != qfCrossTable)
-        ZShowResult(FZRU->ZApplyUpdatesAndReload());
+    if (FZRU && FQT_Type != qfCrossTable && !ZShowResult(FZRU->ZApplyUpdatesAndReload())) {
+        FRefused = true;
+        SetButtons();
+    }
+}
+
+// However the list closes, what was not sent is dropped and the rows are
+// closed, so that the next opening reads what is stored.
+bool TfrmQT_Formulas::ZCanClose()
+{
+    FRefused = false;
+    if (!TZFRoot_::ZCanClose() || FRefused)
+        return false;
+    if (FZRU) {
+        DBGrid_Formulas->setModel(nullptr);
+        FZRU->ZCDS()->CancelUpdates();
+        FZRU->Close();
+    }
+    return true;
 }

@@ -59,6 +59,7 @@ public:
 
     void ZLoadData() override {}
     void ZSaveData() override;
+    bool ZCanClose() override;
 
     // The buttons.
     void DoAdd();
@@ -89,5 +90,6 @@ private:
     QByteArray FZSQLText;
     QString FFormula;
     bool FIsCurrFormula = false;
+    bool FRefused = false;
     quint8 FQT_Type = 0;
 };

@@ -201,7 +201,9 @@ TEST_F(RefEditorsStandin, CancelAndOkWithoutChangesSendNothing)
     EXPECT_EQ(Reread(1), before);
 }
 
-TEST_F(RefEditorsStandin, RefusedApplyKeepsTheWindowOpenWithItsChanges)
+// A refused apply is shown and keeps the window open on the stored rows:
+// nothing is left pending, so the next Ok sends nothing.
+TEST_F(RefEditorsStandin, RefusedApplyKeepsTheWindowOpenOnTheStoredRows)
 {
     TInterceptServer server(Session().AppServer);
     server.Intercept = [](qint32 dispId, int, QVariantList &args) {
@@ -215,15 +217,17 @@ TEST_F(RefEditorsStandin, RefusedApplyKeepsTheWindowOpenWithItsChanges)
     form.ZLoadRefUser(*surgeons, mdEDIT);
     FillItem(form.ItemEditor(), "Новиков Петр Ильич");
     form.ToolButton_Add->click();
-    const int pending = surgeons->ZCDS()->ChangeCount();
-    ASSERT_GT(pending, 0);
+    ASSERT_GT(surgeons->ZCDS()->ChangeCount(), 0);
     sink.Clear();
     form.BitBtn_Ok->click();
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown().at(0).Text, "Ошибка при сохранении справочника");
     EXPECT_TRUE(surgeons->ZCDS()->Active());
-    EXPECT_EQ(surgeons->ZCDS()->ChangeCount(), pending);
-    form.BitBtn_Cancel->click();
+    EXPECT_EQ(surgeons->ZCDS()->ChangeCount(), 0);
+    EXPECT_EQ(surgeons->ZCDS()->RecordCount(), 3);
+    server.Calls.clear();
+    form.BitBtn_Ok->click();
+    EXPECT_FALSE(server.Calls.contains(ZDisp::RefUser_Apply));
     EXPECT_EQ(Reread(6).size(), 3);
 }
 

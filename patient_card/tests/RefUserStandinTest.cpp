@@ -1,7 +1,8 @@
 // User references against a real stand-in server: the seed's rows load,
 // an editor's additions, changes and deletions reach the server in one call
 // (enciphered for a user with the encryption right) and survive a reload,
-// a refused apply changes nothing, and the delete mode is one session's.
+// a refused apply changes nothing and leaves the stored rows, and the
+// delete mode is one session's.
 #include "codec/TZRc6RApi.h"
 #include "codec/ZSliceFormat.h"
 #include "foundation/ZEncryptComp.h"
@@ -124,7 +125,9 @@ TEST_F(RefUserStandin, AdditionChangeAndDeletionGoInOneCallAndSurviveAReload)
     ZDeleteMode_Off(Session().AppServer);
 }
 
-TEST_F(RefUserStandin, RefusedApplyChangesNothingAndKeepsThePendingChanges)
+// A refusal drops the pending changes: the open rows are what is stored,
+// and nothing refused is left to be sent again.
+TEST_F(RefUserStandin, RefusedApplyChangesNothingAndShowsTheStoredRows)
 {
     const struct
     {
@@ -165,7 +168,11 @@ TEST_F(RefUserStandin, RefusedApplyChangesNothingAndKeepsThePendingChanges)
         EXPECT_TRUE(applied.Notes.at(0).Text.contains(refusal.Reason)) << applied.Notes.at(0).Text.toStdString();
         EXPECT_TRUE(sink.Shown().isEmpty());
         EXPECT_TRUE(cds->Active());
-        EXPECT_EQ(cds->ChangeCount(), 2);
+        EXPECT_EQ(cds->ChangeCount(), 0);
+        EXPECT_EQ(cds->RecordCount(), 3);
+        ASSERT_TRUE(cds->Locate("CD", 2));
+        EXPECT_EQ(cds->FieldByName("Name")->AsString(), "Ингосстрах-М");
+        EXPECT_TRUE(insurers->ZApplyUpdatesRU().Ok);
         insurers->Close();
         ZDeleteMode_Off(Session().AppServer);
 

@@ -50,16 +50,6 @@ protected:
     {
         return Gui([&] { return grid->currentIndex().row(); });
     }
-
-    // Puts the focus on the combo beside the caption: a click drops its
-    // list down, Esc closes the list and leaves the focus there.
-    void FocusCombo(QWidget *window, const QString &caption)
-    {
-        Click(Field(window, caption));
-        WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, QStringLiteral("the list dropped down"));
-        Key(Qt::Key_Escape);
-        WaitFor([] { return QApplication::activePopupWidget() == nullptr; }, QStringLiteral("the list closed"));
-    }
 };
 
 TEST_F(AcceptanceCardKeys, EnterOnEachListOfTheCardOpensItsRow)

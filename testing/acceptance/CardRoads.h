@@ -329,6 +329,16 @@ protected:
         return QString::fromUtf8(text.readAllStandardOutput());
     }
 
+    // Puts the focus on the combo beside the caption: a click drops its
+    // list down, Esc closes the list and leaves the focus there.
+    void FocusCombo(QWidget *window, const QString &caption)
+    {
+        Click(Field(window, caption));
+        WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, QStringLiteral("the list dropped down"));
+        Key(Qt::Key_Escape);
+        WaitFor([] { return QApplication::activePopupWidget() == nullptr; }, QStringLiteral("the list closed"));
+    }
+
     // The card of the patient, opened for editing from the list.
     QPointer<QWidget> OpenCard(QWidget *patients, qint64 cd)
     {

@@ -1,0 +1,300 @@
+// The user references as their editors leave them: a district added,
+// renamed or deleted in its reference is offered at once by the card and by
+// the report dialog, without a new login; a change the server refuses is
+// shown, leaves the reference's window on what is stored and is not sent
+// again, in each window that edits a reference.
+#include "standin_server/VmSrDatabase.h"
+#include "testing/acceptance/QueryRoads.h"
+#include <algorithm>
+
+namespace {
+
+const QString kDistrict = QStringLiteral("4. Район:");
+const QString kDistricts = QStringLiteral("РАЙОНЫ");
+const QString kForm7 = QStringLiteral("Форма №7");
+
+class AcceptanceReference : public QueryRoads
+{
+protected:
+    // A registry's statement, as another user's session would make it.
+    void Exec(const QString &statement)
+    {
+        TVmSrDatabase db;
+        db.Open(Standin().DbFile());
+        TVmSrQuery(db.Handle(), statement).Exec();
+    }
+
+    // A living patient of a district of this registry's own local registry.
+    qint64 PatientOfOwnRegistry()
+    {
+        return SqlValue("SELECT P.CD FROM Patient P JOIN AREA A ON A.CD = P.AreaCD JOIN Id I ON I.DBCD = P.DBCD "
+                        "AND I.CD = P.CD WHERE A.LocDBCD = 1 AND COALESCE(P.DeathSDate, -32767) = -32767 "
+                        "AND COALESCE(P.UnRegSDate, -32767) = -32767 AND COALESCE(I.GAccess, 0) = 0 "
+                        "ORDER BY P.CD LIMIT 1")
+            .toLongLong();
+    }
+
+    // The names of the rows of the reference window's grid.
+    QStringList RowNames(QWidget *reference, const QString &header = QStringLiteral("Название района"))
+    {
+        const TGridText rows = ReadGrid(Grids(reference).value(0));
+        const int column = rows.Column(header);
+        QStringList names;
+        for (const QStringList &row : rows.Rows)
+            names << row.value(column);
+        return names;
+    }
+
+    // The row of the reference window clicked by its name.
+    void ClickRow(QWidget *reference, const QString &name, const QString &header = QStringLiteral("Название района"))
+    {
+        const int row = int(RowNames(reference, header).indexOf(name));
+        ASSERT_GE(row, 0) << "no row " << name.toStdString();
+        ClickCell(Grids(reference).value(0), row, 0);
+    }
+
+    // A district typed into the item editor that the window's tool opened
+    // (a new one put into the first district registry, the own one), and
+    // taken by its Ok (a changed one saved when asked).
+    void TypeDistrict(QWidget *reference, const QString &tool, const QString &name)
+    {
+        PressTool(reference, tool);
+        const QPointer<QWidget> item = WaitWindow(QStringLiteral("РАЙОН"));
+        ASSERT_TRUE(item);
+        TypeInto(item, QStringLiteral("Название района"), name);
+        const QString registry = QStringLiteral("Районная велмора:");
+        if (FieldText(item, registry).isEmpty())
+            Choose(item, registry, FieldItems(item, registry).value(0));
+        Press(item, QStringLiteral("Ok"));
+        if (tool.startsWith(QStringLiteral("Редактирование")))
+            AnswerMessage(QStringLiteral("Да")); // "Сохранить изменения?"
+        ASSERT_TRUE(WaitClosed(QStringLiteral("РАЙОН")));
+    }
+
+    // The districts reference from the main menu, for editing.
+    QPointer<QWidget> OpenDistricts()
+    {
+        OpenMenu({QStringLiteral("Справочники"), QStringLiteral("Районы")});
+        return WaitWindow(kDistricts);
+    }
+
+    // The delete mode switched on and its warning read; the row deleted by
+    // the tool and "Да".
+    void DeleteRow(QWidget *reference, const QString &name)
+    {
+        PressTool(reference, QStringLiteral("Включить режим удаления"));
+        EXPECT_TRUE(AnswerOk().contains(QStringLiteral("Пока включен режим удаления")));
+        ClickRow(reference, name);
+        PressTool(reference, QStringLiteral("Удаление Ctrl+У"));
+        AnswerMessage(QStringLiteral("Да"));
+    }
+
+    // What the card of the patient, opened for editing from the patients
+    // list, offers as its district; the card closed without saving, and the
+    // list closed.
+    QStringList CardDistricts(qint64 cd)
+    {
+        const QPointer<QWidget> patients = OpenPatients();
+        const QPointer<QWidget> card = patients ? OpenCard(patients, cd) : nullptr;
+        if (!card)
+            return {QStringLiteral("no card")};
+        const QStringList items = FieldItems(card, kDistrict);
+        Press(card, QStringLiteral("Отмена"));
+        WaitClosed(kCard);
+        CloseBox(patients);
+        WaitClosed(kPatients);
+        return items;
+    }
+
+    // What form No. 7 offers as its districts ("отдельные районы").
+    QStringList ReportDistricts()
+    {
+        OpenMenu({QStringLiteral("Отчеты"), kForm7});
+        const QPointer<QWidget> dialog = WaitWindow(kForm7);
+        if (!dialog)
+            return {QStringLiteral("no dialog")};
+        ChooseTerritory(dialog, QStringLiteral("отдельные районы"));
+        const QString areas = QStringLiteral("Район(ы)");
+        Press(dialog, areas);
+        const QPointer<QWidget> choice = WaitWindow(areas);
+        QStringList names;
+        if (choice) {
+            for (const QStringList &row : ReadGrid(Grids(choice).value(0)).Rows)
+                names << row.value(0);
+            Key(Qt::Key_Escape);
+            WaitClosed(areas);
+        }
+        Press(dialog, QStringLiteral("Выход"));
+        WaitClosed(kForm7);
+        return names;
+    }
+
+    static bool Offers(const QStringList &items, const QString &name)
+    {
+        return std::any_of(items.begin(), items.end(), [&](const QString &item) {
+            return item == name || item.endsWith(QStringLiteral(". ") + name);
+        });
+    }
+};
+
+// A district added, renamed and deleted through the districts reference
+// (from the menu, and added by Ctrl+Ins from a card left open) is at once
+// what the card of the own registry and the report's district choice
+// offer, and a patient is put into the new district in the same session.
+TEST_F(AcceptanceReference, ADistrictChangedInItsReferenceIsOfferedAtOnce)
+{
+    const qint64 cd = PatientOfOwnRegistry();
+    ASSERT_NE(cd, 0);
+    const QString added = QStringLiteral("Морской"), renamed = QStringLiteral("Приморский"),
+                  fromCard = QStringLiteral("Портовый");
+    const QString stored = QStringLiteral("SELECT Name FROM AREA WHERE LocDBCD = 1 ORDER BY CD");
+
+    RunLoggedIn([&] {
+        QPointer<QWidget> reference = OpenDistricts();
+        ASSERT_TRUE(reference);
+        TypeDistrict(reference, QStringLiteral("Добавление Ctrl+Д"), added);
+        Press(reference, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kDistricts));
+        ASSERT_EQ(SqlValue("SELECT COUNT(*) FROM AREA WHERE Name = ? AND LocDBCD = 1", {added}).toInt(), 1);
+        EXPECT_TRUE(Offers(CardDistricts(cd), added));
+        EXPECT_TRUE(Offers(ReportDistricts(), added));
+
+        reference = OpenDistricts();
+        ASSERT_TRUE(reference);
+        ClickRow(reference, added);
+        TypeDistrict(reference, QStringLiteral("Редактирование Ctrl+Р"), renamed);
+        Press(reference, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kDistricts));
+        const QStringList renamedCard = CardDistricts(cd);
+        EXPECT_TRUE(Offers(renamedCard, renamed));
+        EXPECT_FALSE(Offers(renamedCard, added));
+        const QStringList renamedReport = ReportDistricts();
+        EXPECT_TRUE(Offers(renamedReport, renamed));
+        EXPECT_FALSE(Offers(renamedReport, added));
+
+        reference = OpenDistricts();
+        ASSERT_TRUE(reference);
+        DeleteRow(reference, renamed);
+        Press(reference, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kDistricts));
+        EXPECT_FALSE(Offers(CardDistricts(cd), renamed));
+        EXPECT_FALSE(Offers(ReportDistricts(), renamed));
+
+        // Added from the open card, and chosen there for the patient.
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> card = OpenCard(patients, cd);
+        ASSERT_TRUE(card);
+        FocusCombo(card, kDistrict);
+        Key(Qt::Key_Insert, Qt::ControlModifier);
+        reference = WaitWindow(kDistricts);
+        ASSERT_TRUE(reference);
+        TypeDistrict(reference, QStringLiteral("Добавление Ctrl+Д"), fromCard);
+        Press(reference, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kDistricts));
+        const QStringList items = FieldItems(card, kDistrict);
+        const auto item =
+            std::find_if(items.begin(), items.end(), [&](const QString &text) { return Offers({text}, fromCard); });
+        ASSERT_NE(item, items.end()) << items.join(QStringLiteral(", ")).toStdString();
+        Choose(card, kDistrict, *item);
+        Press(card, QStringLiteral("Ok"));
+        EXPECT_TRUE(WaitClosed(kCard));
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+
+    // The moved card takes a code of its new district.
+    EXPECT_EQ(
+        SqlValue("SELECT COUNT(*) FROM Patient P JOIN AREA A ON A.CD = P.AreaCD WHERE A.Name = ?", {fromCard}).toInt(),
+        1);
+    QStringList names;
+    for (const QVariantList &row : Sql(stored))
+        names << row.value(0).toString();
+    EXPECT_FALSE(names.contains(added) || names.contains(renamed)) << names.join(QStringLiteral(", ")).toStdString();
+}
+
+// A deletion the server refuses, in each window that edits a reference:
+// the refusal is shown, the window stays on what is stored (the row back),
+// Cancel and a new opening show the row too, and a later Ok closes the
+// window without sending anything again and deletes nothing. The field list
+// is refused as a cross-table template names it; the district as another
+// administrator gave it to a clerk while the deletion was pending.
+TEST_F(AcceptanceReference, ARefusedDeletionLeavesTheStoredRowsAndIsNotSentAgain)
+{
+    Exec(QStringLiteral("INSERT INTO AREA VALUES (838860800, 9, 'Морской', '9', 24000, 24000, 1, 1, 1)"));
+    const QString analytic = QStringLiteral("Аналитические таблицы и диаграммы");
+    const QString fieldChoice = QStringLiteral("Выбор полей и показателей аналитической таблицы");
+    const QString fieldLists = QStringLiteral("Шаблоны списков полей");
+    QPointer<QWidget> params, choice;
+    const struct
+    {
+        const char *Window;
+        QString Title;
+        QString Header;
+        QString Row;
+        QString Table;
+        std::function<QPointer<QWidget>()> Open;
+        std::function<void(QWidget *)> Delete;
+        QString Meanwhile;
+    } cases[] = {
+        {"the field lists of the analytic tables", fieldLists, QStringLiteral("Название"),
+         QStringLiteral("Стадии по районам"), QStringLiteral("ZTMPS"),
+         [&] {
+             Press(choice, QStringLiteral("Шаблоны"));
+             return WaitWindow(fieldLists);
+         },
+         [&](QWidget *list) {
+             ClickRow(list, QStringLiteral("Стадии по районам"), QStringLiteral("Название"));
+             Press(list, QStringLiteral("Удаление"));
+             AnswerMessage(QStringLiteral("Да"));
+         },
+         QString()},
+        {"the districts reference", kDistricts, QStringLiteral("Название района"), QStringLiteral("Морской"),
+         QStringLiteral("AREA"), [&] { return OpenDistricts(); },
+         [&](QWidget *reference) { DeleteRow(reference, QStringLiteral("Морской")); },
+         QStringLiteral("INSERT INTO USERAREA (UserCd, AreaCd) SELECT CD, 9 FROM USERINFO WHERE UName = 'IVANOV'")},
+    };
+
+    RunLoggedIn([&] {
+        OpenMenu({QStringLiteral("Отчеты"), analytic});
+        params = WaitWindow(analytic + QStringLiteral(" (ввод параметров)"));
+        ASSERT_TRUE(params);
+        Press(params, QStringLiteral("Выбор полей"));
+        choice = WaitWindow(fieldChoice);
+        ASSERT_TRUE(choice);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Window);
+            const QString count = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Name = ?").arg(c.Table);
+            const qint64 stored = SqlValue(count, {c.Row}).toLongLong();
+            ASSERT_GT(stored, 0);
+            QPointer<QWidget> window = c.Open();
+            ASSERT_TRUE(window);
+            c.Delete(window);
+            EXPECT_FALSE(RowNames(window, c.Header).contains(c.Row));
+            if (!c.Meanwhile.isEmpty())
+                Exec(c.Meanwhile);
+            Press(window, QStringLiteral("Ok"));
+            EXPECT_TRUE(AnswerOk().contains(QStringLiteral("удалить невозможно")));
+            EXPECT_EQ(ModalWindow(), window) << Title(ModalWindow()).toStdString();
+            EXPECT_TRUE(RowNames(window, c.Header).contains(c.Row));
+
+            Press(window, QStringLiteral("Отмена"));
+            ASSERT_TRUE(WaitClosed(c.Title));
+            window = c.Open();
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(RowNames(window, c.Header).contains(c.Row));
+            Press(window, QStringLiteral("Ok"));
+            EXPECT_TRUE(WaitClosed(c.Title));
+            EXPECT_EQ(SqlValue(count, {c.Row}).toLongLong(), stored);
+            if (choice) {
+                Press(choice, QStringLiteral("Отмена"));
+                WaitClosed(fieldChoice);
+                Press(params, QStringLiteral("Выход"));
+                WaitClosed(analytic);
+                choice = nullptr;
+            }
+        }
+    });
+}
+
+} // namespace
