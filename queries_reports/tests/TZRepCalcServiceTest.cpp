@@ -102,9 +102,10 @@ TEST_F(RepCalcService, TablesAreTheSameWhateverTheUsersEncryption)
 TEST_F(RepCalcService, CellAnswersWithThePatientsCountedOrNobody)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    const TZRepCellAnswer found = Service().QueryCell(Year2024(), {false, 2300, 10, 1});
+    // Table 2200 of this edition, column 5: confirmed morphologically.
+    const TZRepCellAnswer found = Service().QueryCell(Year2024(), {false, 2200, 5, 1});
     EXPECT_EQ(found.Kind, TZRepCellAnswer::caCodes);
-    EXPECT_EQ(found.Codes, QStringLiteral("5,14"));
+    EXPECT_EQ(found.Codes, QStringLiteral("1,2,3,4,5,6,15,16,17"));
     const TZRepCellAnswer empty = Service().QueryCell(Year2024(), {true, 2000, 5, 1});
     EXPECT_EQ(empty.Kind, TZRepCellAnswer::caNotFound);
     EXPECT_TRUE(empty.Codes.isEmpty());

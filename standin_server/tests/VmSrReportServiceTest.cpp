@@ -330,7 +330,7 @@ TEST_F(ReportService, CallsAnswerTheShapesAndCodesTheClientReads)
     };
     session.SetCipher(std::make_unique<TCipher>());
     session.SetDataEncryption(true);
-    TZReply f35 = call(ZDisp::Rep_F35_Calc, {2024, 1, 50, QVariant(), QVariant(), false, Options()});
+    TZReply f35 = call(ZDisp::Rep_F35_Calc, {2024, 1, 50, QVariant(), QVariant(), false, Options(false)});
     TZRc6RApi client;
     client.SetKeyAsStr(QStringLiteral("0123456789abcdefghij"));
     const TZDispOutArg names[] = {ZArg::Rep_F35_Calc::TemplateResult, ZArg::Rep_F35_Calc::Table2110,
