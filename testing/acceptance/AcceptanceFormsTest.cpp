@@ -154,8 +154,8 @@ TEST_F(AcceptanceForms, Form35ForAYearPrintsTheRegistrysContingentDeathsAndNewCa
     const QString main = QStringLiteral("d.Main > 0 AND ") + kAllSites + " AND " + kRegisteredByEnd;
     const qint64 registered = CountDiagnoses(main + " AND p.RegSDate >= ?1");
     const qint64 died = CountDiagnoses(main + " AND p.DeathSDate BETWEEN ?1 AND ?2");
-    const qint64 newCases = CountDiagnoses(kNewInYear + " AND " + kAllSites + " AND " + kRegisteredByEnd
-                                           + " AND d.PrimaryTreat IN (1, 2)");
+    const qint64 newCases =
+        CountDiagnoses(kNewInYear + " AND " + kAllSites + " AND " + kRegisteredByEnd + " AND d.PrimaryTreat IN (1, 2)");
     EXPECT_GT(registered + died + newCases, 0);
     EXPECT_EQ(all2100.value(0), registered);
     EXPECT_EQ(all2100.value(4), died);
