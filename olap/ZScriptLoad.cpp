@@ -29,9 +29,12 @@ const QRegularExpression &ZRegExpr_AgeGroup()
 namespace {
 
 constexpr int LastAgeGroup = 18;
-// Two-sided normal quantiles of the 95 % and 99 % intervals.
-constexpr double Z95 = 1.959964;
-constexpr double Z99 = 2.575829;
+// The multipliers of the 95 % and 99 % intervals of the standardised rate
+// and of survival, as the registry's statistics publish them: 1.96 and 2.56
+// (not the normal quantile 2.576), so that a table's interval is the one
+// computed by hand from its rate and error.
+constexpr double Z95 = 1.96;
+constexpr double Z99 = 2.56;
 
 // ---- formula texts
 

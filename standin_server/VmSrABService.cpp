@@ -26,9 +26,6 @@ constexpr int MaxColumn = 40;
 const QList<qint32> Kinds = {rtAB_1_1, rtAB_1_2, rtAB_1_3, rtAB_1_4, rtAB_1_5, rtAB_1_6, rtAB_3_1, rtAB_3_2,
                              rtAB_3_3, rtAB_5_1, rtAB_5_2, rtAB_5_3, rtAB_6_1, rtAB_6_2, rtAB_6_3};
 
-// Treatments of a tumour, as bits.
-enum TTreat : quint8 { trSurgery = 1, trRadiation = 2, trDrugs = 4 };
-
 struct TTumour
 {
     // Stage: 1 to 4 for stages I to IV (StageGroup), else 0.
@@ -172,19 +169,13 @@ qint32 DayOrNone(const TVmSrQuery &AQuery, int AColumn)
 
 std::vector<TTumour> LoadTumours(TVmSrDatabase &db, qint32 ACalcDay)
 {
-    const auto treated = [](const char *ATable, const char *ADate) {
-        return QStringLiteral("EXISTS (SELECT 1 FROM %1 t WHERE t.DBCD = d.DBCD AND t.PatientCD = d.PatientCD AND "
-                              "t.DsCD = d.DsCD AND (?1 IS NULL OR t.%2 <= ?1))")
-            .arg(QLatin1String(ATable), QLatin1String(ADate));
-    };
     TVmSrQuery query(
         db.Handle(),
         QStringLiteral("SELECT p.AreaCD, p.Sex, p.AreaTP, d.Stage, d.Method, d.HowDiscover, d.WhyOld, "
                        "d.PrimaryTreat, d.WhyIncomplete, p.RegTP, d.Top, p.DeathCauseCD, d.DsSDate, p.BirthSDate, "
-                       "p.DeathSDate, d.EndSpecTreatSDate, d.Main, %1, %2, %3 OR %4 "
+                       "p.DeathSDate, d.EndSpecTreatSDate, d.Main, %1 "
                        "FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD")
-            .arg(treated("Oper", "OperSDate"), treated("Ray", "RaySDate"), treated("Chem", "ChemSDate"),
-                 treated("Horm", "HormSDate")));
+            .arg(TreatmentsSql(QStringLiteral("?1"))));
     query.Bind(1, IsDay(ACalcDay) ? QVariant(ACalcDay) : QVariant());
     std::vector<TTumour> tumours;
     while (query.Step()) {
@@ -201,8 +192,7 @@ std::vector<TTumour> LoadTumours(TVmSrDatabase &db, qint32 ACalcDay)
         t.Death = DayOrNone(query, 14);
         t.EndTreat = DayOrNone(query, 15);
         t.Main = query.Value(16).toInt() != 0;
-        t.Treat = quint8((query.Value(17).toInt() ? trSurgery : 0) | (query.Value(18).toInt() ? trRadiation : 0)
-                         | (query.Value(19).toInt() ? trDrugs : 0));
+        t.Treat = quint8(query.Value(17).toInt());
         tumours.push_back(t);
     }
     return tumours;

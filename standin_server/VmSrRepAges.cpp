@@ -52,6 +52,19 @@ bool IsMorphConfirmed(qint16 method)
     return method == 1 || method == 2;
 }
 
+QString TreatmentsSql(const QString &upTo)
+{
+    const auto treated = [&upTo](const char *table, const char *date, int bit) {
+        return QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM %1 t WHERE t.DBCD = d.DBCD AND t.PatientCD = "
+                              "d.PatientCD AND t.DsCD = d.DsCD AND (%3 IS NULL OR t.%2 <= %3)) THEN %4 ELSE 0 END)")
+            .arg(QLatin1String(table), QLatin1String(date), upTo)
+            .arg(bit);
+    };
+    return QStringLiteral("(%1 | %2 | %3 | %4)")
+        .arg(treated("Oper", "OperSDate", trSurgery), treated("Ray", "RaySDate", trRadiation),
+             treated("Chem", "ChemSDate", trDrugs), treated("Horm", "HormSDate", trDrugs));
+}
+
 qint16 StageGroup(qint16 stageCode)
 {
     return stageCode >= 1 && stageCode <= 16 ? qint16((stageCode + 3) / 4) : 0;

@@ -5,6 +5,7 @@
 // rates are per 100 000 and standardised by the world standard population.
 #include <QDate>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 namespace VmSrRep {
@@ -40,6 +41,15 @@ bool RegisteredInLife(qint16 regTp);
 // its subgroups follow each other (1-4 I, IA, IB, IC; 5-8 II ...; 13-16 IV);
 // 0 for in situ, not applicable, unknown and no value.
 qint16 StageGroup(qint16 stageCode);
+
+// The treatments of a tumour, as bits: its Oper rows (surgery), Ray rows
+// (radiation) and Chem or Horm rows (drugs).
+enum TTreat : quint8 { trSurgery = 1, trRadiation = 2, trDrugs = 4 };
+
+// The SQL of a tumour's treatment bits (TTreat) for the diagnosis of alias d:
+// its rows dated up to the day of the SQL expression upTo, every row when
+// that is NULL.
+QString TreatmentsSql(const QString &upTo);
 
 struct TRate
 {

@@ -124,6 +124,8 @@ struct TCase
     qint16 RegTp = 0;
     qint32 DeathCause = 0;
     qint32 LastObs = NoDay;
+    qint16 PrimaryTreat = 0; // 1 radical treatment completed, 2 not completed
+    quint8 Treat = 0;        // TTreat bits
 };
 
 class TStatement
@@ -230,14 +232,16 @@ void CountCase(TVmSrRefusedRows &refused, const TCase &c, TCells cells, TCell ce
 template <class TVisit>
 void ForEachRegisteredCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVisit visit)
 {
-    TStatement stmt(db.Handle(),
-                    QStringLiteral("SELECT p.CD, p.Sex, p.BirthSDate, p.AreaTP, p.DsCount, d.Top, d.DsSDate, d.Main, "
-                                   "d.Stage, d.Method, d.HowDiscover, p.RegSDate, p.UnRegSDate, p.DeathSDate, "
-                                   "p.DeathCauseCD, (SELECT MAX(o.ObsSDate) FROM Obs o WHERE o.DBCD = p.DBCD AND "
-                                   "o.PatientCD = p.CD AND o.ObsSDate <= ?1), p.RegTP FROM Ds d JOIN Patient p ON "
-                                   "p.DBCD = d.DBCD AND p.CD = d.PatientCD WHERE p.RegSDate > -32767 AND "
-                                   "p.RegSDate <= ?1")
-                        + Filters(params));
+    TStatement stmt(
+        db.Handle(),
+        QStringLiteral("SELECT p.CD, p.Sex, p.BirthSDate, p.AreaTP, p.DsCount, d.Top, d.DsSDate, d.Main, "
+                       "d.Stage, d.Method, d.HowDiscover, p.RegSDate, p.UnRegSDate, p.DeathSDate, "
+                       "p.DeathCauseCD, (SELECT MAX(o.ObsSDate) FROM Obs o WHERE o.DBCD = p.DBCD AND "
+                       "o.PatientCD = p.CD AND o.ObsSDate <= ?1), p.RegTP, d.PrimaryTreat, %1 FROM Ds d JOIN "
+                       "Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD WHERE p.RegSDate > -32767 "
+                       "AND p.RegSDate <= ?1")
+                .arg(TreatmentsSql(QStringLiteral("NULL")))
+            + Filters(params));
     stmt.Bind(1, params.End);
     TCase c;
     while (stmt.Step()) {
@@ -252,6 +256,8 @@ void ForEachRegisteredCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVis
         c.DeathCause = stmt.Int(14);
         c.LastObs = stmt.Int(15);
         c.RegTp = qint16(stmt.Int(16));
+        c.PrimaryTreat = qint16(stmt.Int(17));
+        c.Treat = quint8(stmt.Int(18));
         visit(c);
     }
 }
@@ -287,6 +293,7 @@ struct TF35Walk
     const TVmSrRepParams &Params;
     const QList<TLine> *Parts[3];
     qint32 FiveYearsAgo;
+    bool Newer; // the 2012 or 2016 edition
 
     bool InPeriod(qint32 day) const { return IsDay(day) && day >= Params.Beg && day <= Params.End; }
     bool ByEnd(qint32 day) const { return IsDay(day) && day <= Params.End; }
@@ -330,7 +337,7 @@ struct TF35Walk
             if (InPeriod(c.UnRegDay))
                 cell(2100, i, 9);
         });
-        if (died)
+        if (died && !Newer)
             ForEachCountingLine(*Parts[1], c, [&](int i) {
                 cell(2200, i, 4);
                 if (c.DeathCause == c.Top)
@@ -354,20 +361,64 @@ struct TF35Walk
             cell(2210, -1, 1);
     }
 
+    // Tumours of the period: the morphological confirmation and stages are
+    // part 3 of the older form and part 2 of the 2012 and 2016 editions,
+    // whose part 3 is the radical treatment.
     template <class TCell>
     void NewCaseCells(const TCase &c, TCell cell) const
     {
-        ForEachCountingLine(*Parts[2], c, [&](int i) {
-            cell(2300, i, 4);
-            if (IsMorphConfirmed(c.Method))
-                cell(2300, i, 5);
-            cell(2300, i, c.Stage >= 1 && c.Stage <= 4 ? 5 + c.Stage : 10);
-        });
+        if (Newer) {
+            StageCells(c, 1, 2200, cell);
+            RadicalCells(c, cell);
+        } else {
+            StageCells(c, 2, 2300, cell);
+        }
         if (!InTotalLine(2, c))
             return;
-        cell(2310, -1, 1);
-        if (IsMorphConfirmed(c.Method))
+        if (!Newer || IsSubjectToRadical(c))
+            cell(2310, -1, 1);
+        if (Newer ? c.PrimaryTreat == 1 : IsMorphConfirmed(c.Method))
             cell(2310, -1, 2);
+    }
+
+    template <class TCell>
+    void StageCells(const TCase &c, int part, qint32 table, TCell cell) const
+    {
+        ForEachCountingLine(*Parts[part], c, [&](int i) {
+            cell(table, i, 4);
+            if (IsMorphConfirmed(c.Method))
+                cell(table, i, 5);
+            if (c.Stage >= 1 && c.Stage <= 4)
+                cell(table, i, 5 + c.Stage);
+            else if (!Newer)
+                cell(table, i, 10);
+        });
+    }
+
+    static bool IsSubjectToRadical(const TCase &c) { return c.PrimaryTreat == 1 || c.PrimaryTreat == 2; }
+
+    // Subject to radical treatment; completed; of the completed, surgery,
+    // radiation or drugs alone, surgery with radiation or drugs (combined
+    // or complex), radiation with drugs (chemoradiation).
+    template <class TCell>
+    void RadicalCells(const TCase &c, TCell cell) const
+    {
+        if (!IsSubjectToRadical(c))
+            return;
+        const int method = c.PrimaryTreat != 1                             ? 0
+                           : c.Treat == trSurgery                          ? 6
+                           : c.Treat == trRadiation                        ? 7
+                           : c.Treat == trDrugs                            ? 8
+                           : (c.Treat & trSurgery) && c.Treat != trSurgery ? 9
+                           : c.Treat == (trRadiation | trDrugs)            ? 10
+                                                                           : 0;
+        ForEachCountingLine(*Parts[2], c, [&](int i) {
+            cell(2300, i, 4);
+            if (c.PrimaryTreat == 1)
+                cell(2300, i, 5);
+            if (method)
+                cell(2300, i, method);
+        });
     }
 
     // Whether the diagnosis counts in line 01 of the part (0 to 2).
@@ -395,8 +446,10 @@ TF35Lines LoadF35Lines(TVmSrDatabase &db)
 
 TF35Walk MakeF35Walk(const TVmSrRepParams &params, const TF35Lines &lines)
 {
-    return {
-        params, {&lines.Parts[0], &lines.Parts[1], &lines.Parts[2]}, DayOf(DayZero.addDays(params.End).addYears(-5))};
+    return {params,
+            {&lines.Parts[0], &lines.Parts[1], &lines.Parts[2]},
+            DayOf(DayZero.addDays(params.End).addYears(-5)),
+            params.IsForm_2012 || params.IsForm_2016};
 }
 
 // --- arrays -----------------------------------------------------------------

@@ -95,8 +95,9 @@ TEST(ZScriptLoadTest, RateMeasuresOfTheWorkedExample)
     EXPECT_NEAR(total["MID_AGE"].toDouble(), 67.0, 1e-9);
     EXPECT_NEAR(total["STANDART"].toDouble(), 8.619048, 1e-6);
     EXPECT_NEAR(total["STANDART_ERROR"].toDouble(), 0.869618, 1e-6);
+    // 8.619048 ± 1.96 × 0.869618 and ± 2.56 × 0.869618 (2.576 would give 6,38 - 10,86).
     EXPECT_EQ(total["STANDART_95"].toString(), "6,91 - 10,32");
-    EXPECT_EQ(total["STANDART_99"].toString(), "6,38 - 10,86");
+    EXPECT_EQ(total["STANDART_99"].toString(), "6,39 - 10,85");
 
     // One sex: its own population of all ages, counted once for its rows.
     const QVariantMap men = f.Slice.EvaluateCell(Members{{"Z_Sex", 1}});
@@ -282,7 +283,9 @@ TEST(ZScriptLoadTest, SurvivalMeasuresPerCell)
     const QVariantMap cell = slice.EvaluateCell(Members{{"Sex", 1}});
     EXPECT_NEAR(cell["SURVIVAL"].toDouble(), 0.586667, 5e-6);
     EXPECT_NEAR(cell["SURVIVAL_ERR"].toDouble(), 0.159034, 5e-6);
+    // 0.586667 ± 1.96 × 0.159034 and ± 2.56 × 0.159034 (2.576 would give 0,177 - 0,996).
     EXPECT_EQ(cell["SURVIVAL_95"], QVariant("0,275 - 0,898"));
+    EXPECT_EQ(cell["SURVIVAL_99"], QVariant("0,180 - 0,994"));
 
     // All censored: survival 1, an interval that stays within 0..1.
     const QVariantMap censored = slice.EvaluateCell(Members{{"Sex", 2}});

@@ -78,53 +78,72 @@ bool IsBreakAfter(const QString &word, qsizetype n)
     return true;
 }
 
-// A word wider than the width in pieces that fit, each but the last with a
-// hyphen: at a syllable where one fits, else as many letters as fit.
-QString Hyphenated(const QString &word, const QFontMetricsF &metrics, double width)
+// A word wider than the width in pieces, each but the last with a hyphen,
+// cut only where a syllable ends: a figure, a date or a code has no
+// syllables and stays whole, so the memo shrinks for it instead.
+QStringList Hyphenated(const QString &word, const QFontMetricsF &metrics, double width)
 {
     QStringList pieces;
     QString rest = word;
     while (rest.size() > 3 && metrics.horizontalAdvance(rest) > width) {
-        qsizetype fits = 0;
         qsizetype syllable = 0;
         for (qsizetype n = 2; n <= rest.size() - 2; ++n) {
             if (metrics.horizontalAdvance(rest.left(n) + QLatin1Char('-')) > width)
                 break;
-            fits = n;
             if (IsBreakAfter(rest, n))
                 syllable = n;
         }
-        const qsizetype cut = syllable > 0 ? syllable : fits;
-        if (cut == 0)
+        if (syllable == 0)
             break;
-        pieces << rest.left(cut) + QLatin1Char('-');
-        rest = rest.mid(cut);
+        pieces << rest.left(syllable) + QLatin1Char('-');
+        rest = rest.mid(syllable);
     }
     pieces << rest;
-    return pieces.join(QLatin1Char('\n'));
+    return pieces;
 }
 
-QString DrawnText(const QString &shown, const QFont &font, double width)
+// The lines of a wrapped text, broken here rather than by the painter so
+// that a break falls only between words or at a hyphenated syllable, never
+// inside a code at its hyphen ("C00-C97"): words go on a line while it
+// fits, and with `hyphenate` a word wider than the width is hyphenated.
+QString DrawnText(const QString &shown, const QFont &font, double width, bool hyphenate)
 {
     const QFontMetricsF metrics(font, ZReportMeasureDevice());
-    QStringList lines = shown.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        QStringList words = line.split(QLatin1Char(' '));
-        for (QString &word : words)
-            if (metrics.horizontalAdvance(word) > width - FitSlack)
-                word = Hyphenated(word, metrics, width - FitSlack);
-        line = words.join(QLatin1Char(' '));
+    const double room = width - FitSlack;
+    QStringList lines;
+    for (const QString &paragraph : shown.split(QLatin1Char('\n'))) {
+        QString line;
+        bool open = false; // the line has a word
+        for (const QString &word : paragraph.split(QLatin1Char(' '))) {
+            const QStringList pieces = hyphenate && metrics.horizontalAdvance(word) > room
+                                           ? Hyphenated(word, metrics, room)
+                                           : QStringList{word};
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                const QString joined = line + QLatin1Char(' ') + pieces[i];
+                if (open && i == 0 && metrics.horizontalAdvance(joined) <= room) {
+                    line = joined;
+                    continue;
+                }
+                if (open)
+                    lines << line;
+                line = pieces[i];
+                open = true;
+            }
+        }
+        lines << line;
     }
     return lines.join(QLatin1Char('\n'));
 }
 
-bool TextFits(const TZMemo &memo, const QFont &font, const QString &shown, double room)
+bool TextFits(const TZMemo &memo, const QFont &font, const QString &drawn, double room)
 {
     const QFontMetricsF metrics(font, ZReportMeasureDevice());
     const double width = InnerWidth(memo) - FitSlack;
-    if (!shown.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(shown) <= width)
-        return true;
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), ZMemoFlags(memo), shown);
+    if (!drawn.contains(QLatin1Char('\n')))
+        return metrics.horizontalAdvance(drawn) <= width;
+    // The lines as they are drawn: none may be wider than the memo.
+    const int flags = ZMemoFlags(memo) & ~int(Qt::TextWordWrap);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, drawn);
     return bounds.width() <= width && (room <= 0 || bounds.height() <= qMax(room, metrics.height()));
 }
 
@@ -143,7 +162,7 @@ QFont Shrunk(const TZMemo &memo, const std::function<QString(const QFont &)> &dr
 QString ZMemoDrawnText(const QString &text, const QFont &font, double width, bool wordWrap)
 {
     const QString shown = ZMemoDisplayText(text);
-    return wordWrap ? DrawnText(shown, font, width) : shown;
+    return wordWrap ? DrawnText(shown, font, width, true) : shown;
 }
 
 QFont ZMemoFont(const TZMemo &memo, const QString &text, double height)
@@ -152,14 +171,16 @@ QFont ZMemoFont(const TZMemo &memo, const QString &text, double height)
     if (!memo.WordWrap || shown.trimmed().isEmpty() || memo.Font.pointSizeF() <= 0)
         return memo.Font;
     const double room = height > 0 ? height - 2 * memo.GapY : 0;
-    // Whole words first; a word too wide even then is hyphenated.
+    // Whole words first; a word too wide even then is hyphenated, and one
+    // that has no syllable to break at shrinks the font on.
+    const auto drawn = [&](bool hyphenate) {
+        return [&, hyphenate](const QFont &font) { return DrawnText(shown, font, InnerWidth(memo), hyphenate); };
+    };
     const double wholeSmallest = qMax(MinFitPoints, WholeWordsShare * memo.Font.pointSizeF());
-    const QFont whole = Shrunk(
-        memo, [&shown](const QFont &) { return shown; }, room, wholeSmallest);
-    if (TextFits(memo, whole, shown, room))
+    const QFont whole = Shrunk(memo, drawn(false), room, wholeSmallest);
+    if (TextFits(memo, whole, drawn(false)(whole), room))
         return whole;
-    return Shrunk(
-        memo, [&](const QFont &font) { return DrawnText(shown, font, InnerWidth(memo)); }, room, MinFitPoints);
+    return Shrunk(memo, drawn(true), room, MinFitPoints);
 }
 
 double ZMemoTextHeight(const TZMemo &memo, const QString &text)

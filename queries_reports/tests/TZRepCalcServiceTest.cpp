@@ -65,12 +65,13 @@ TEST_F(RepCalcService, TablesAreTheSameWhateverTheUsersEncryption)
     const TZF7_Inall_ f7 = Service().CalcF7(Year2024()).Value();
     const TZF35_Inall_ f35 = Service().CalcF35(Year2024()).Value();
     const TZRT_Inall_ rt = Service().CalcRT(Year2024()).Value();
-    // Table 2010 of form No. 7; the sums of tables 2110, 2120 and 2310.
+    // Table 2010 of form No. 7; the sums of tables 2110, 2120 and 2101 (the
+    // server's 2210: the deaths of line 01).
     EXPECT_EQ(ZInallValue(f7.Inall_2100, {1}), 4);
     EXPECT_EQ(ZInallValue(f7.Inall_2100, {3}), 2);
     EXPECT_EQ(ZInallValue(f35.Inall_2110, {1}), 11);
     EXPECT_EQ(ZInallValue(f35.Inall_2120, {1}), 2);
-    EXPECT_EQ(ZInallValue(f35.Inall_2310, {2}), 10);
+    EXPECT_EQ(ZInallValue(f35.Inall_2210, {1}), 3);
     // Standardised rates of all tumours: men 5,4, both sexes 4,1.
     const QStringList rates = FirstColumnRates(rt.Inall_RTmp_Stand);
     EXPECT_TRUE(rates.contains(QStringLiteral("5,4"))) << rates.join(' ').toStdString();
@@ -102,9 +103,10 @@ TEST_F(RepCalcService, TablesAreTheSameWhateverTheUsersEncryption)
 TEST_F(RepCalcService, CellAnswersWithThePatientsCountedOrNobody)
 {
     LogIn(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"));
-    const TZRepCellAnswer found = Service().QueryCell(Year2024(), {false, 2300, 10, 1});
+    // Table 2200 of this edition, column 5: confirmed morphologically.
+    const TZRepCellAnswer found = Service().QueryCell(Year2024(), {false, 2200, 5, 1});
     EXPECT_EQ(found.Kind, TZRepCellAnswer::caCodes);
-    EXPECT_EQ(found.Codes, QStringLiteral("5,14"));
+    EXPECT_EQ(found.Codes, QStringLiteral("1,2,3,4,5,6,15,16,17"));
     const TZRepCellAnswer empty = Service().QueryCell(Year2024(), {true, 2000, 5, 1});
     EXPECT_EQ(empty.Kind, TZRepCellAnswer::caNotFound);
     EXPECT_TRUE(empty.Codes.isEmpty());

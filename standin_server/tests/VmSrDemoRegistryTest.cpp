@@ -214,12 +214,14 @@ TEST_F(DemoRegistry, EveryCodedValueResolvesInItsVocabularyOrReference)
 
 // Form No. 35 for the last whole year of the demo: every table it can fill
 // has figures, and the summary tables and the totals line of parts 2 and 3
-// are the counts SQL gives for the same definitions.
+// are the counts SQL gives for the same definitions: the older form's
+// deaths and stages here, the newer editions' stages and radical treatment
+// below.
 TEST_F(DemoRegistry, Form35HasFiguresInEveryTableTheDemoCanFill)
 {
     const int year = 2025;
     TVmSrRepParams params;
-    const QVariantList options{false, qint16(-32767), qint16(-32767), true, false, false};
+    const QVariantList options{false, qint16(-32767), qint16(-32767), false, false, false};
     ASSERT_EQ(params.Read(year, {}, {}, options), QString());
     const TVmSrF35Result r = ZVmSrCalcF35(*db, params);
     const TCells parts = Elements(r.TemplateResult);
@@ -282,6 +284,61 @@ TEST_F(DemoRegistry, Form35HasFiguresInEveryTableTheDemoCanFill)
         EXPECT_GT(parts.at({1, 2, column}), 0) << "2200 column " << column;
     for (const int column : {4, 5, 6, 7, 8, 9, 10})
         EXPECT_GT(parts.at({1, 3, column}), 0) << "2300 column " << column;
+}
+
+TEST_F(DemoRegistry, Form35NewerEditionsCountStagesAndRadicalTreatment)
+{
+    const int year = 2025;
+    for (const bool is2016 : {false, true}) {
+        SCOPED_TRACE(is2016 ? "2016" : "2012");
+        TVmSrRepParams params;
+        const QVariantList options{false, qint16(-32767), qint16(-32767), !is2016, false, is2016};
+        ASSERT_EQ(params.Read(year, {}, {}, options), QString());
+        const TVmSrF35Result r = ZVmSrCalcF35(*db, params);
+        const TCells parts = Elements(r.TemplateResult), t2310 = Elements(r.Table2310);
+        // The tumours of the year of line 01 (C00-C96) with their treatments.
+        const QString tumours =
+            QStringLiteral("SELECT COUNT(*) FROM (SELECT d.Stage, d.Method, d.PrimaryTreat, "
+                           "EXISTS (SELECT 1 FROM Oper t WHERE t.DBCD = d.DBCD AND t.PatientCD = d.PatientCD AND "
+                           "t.DsCD = d.DsCD) AS s, "
+                           "EXISTS (SELECT 1 FROM Ray t WHERE t.DBCD = d.DBCD AND t.PatientCD = d.PatientCD AND "
+                           "t.DsCD = d.DsCD) AS r, "
+                           "EXISTS (SELECT 1 FROM Chem t WHERE t.DBCD = d.DBCD AND t.PatientCD = d.PatientCD AND "
+                           "t.DsCD = d.DsCD) OR EXISTS (SELECT 1 FROM Horm t WHERE t.DBCD = d.DBCD AND "
+                           "t.PatientCD = d.PatientCD AND t.DsCD = d.DsCD) AS m "
+                           "FROM Ds d JOIN Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD "
+                           "WHERE p.RegSDate > -32767 AND p.RegSDate <= %1 AND d.Top BETWEEN 0 AND 9699 "
+                           "AND d.DsSDate BETWEEN %2 AND %1) WHERE ")
+                .arg(params.End)
+                .arg(params.Beg);
+        const struct
+        {
+            const char *Cell;
+            double Figure;
+            const char *Where;
+        } cells[] = {
+            {"2200.4 tumours of the year", parts.at({1, 2, 4}), "1"},
+            {"2200.5 confirmed morphologically", parts.at({1, 2, 5}), "Method IN (1, 2)"},
+            {"2200.6 stage I", parts.at({1, 2, 6}), "Stage BETWEEN 1 AND 4"},
+            {"2200.7 stage II", parts.at({1, 2, 7}), "Stage BETWEEN 5 AND 8"},
+            {"2200.8 stage III", parts.at({1, 2, 8}), "Stage BETWEEN 9 AND 12"},
+            {"2200.9 stage IV", parts.at({1, 2, 9}), "Stage BETWEEN 13 AND 16"},
+            {"2300.4 subject to radical treatment", parts.at({1, 3, 4}), "PrimaryTreat IN (1, 2)"},
+            {"2300.5 completed", parts.at({1, 3, 5}), "PrimaryTreat = 1"},
+            {"2300.6 surgery alone", parts.at({1, 3, 6}), "PrimaryTreat = 1 AND s AND NOT r AND NOT m"},
+            {"2300.7 radiation alone", parts.at({1, 3, 7}), "PrimaryTreat = 1 AND r AND NOT s AND NOT m"},
+            {"2300.8 drugs alone", parts.at({1, 3, 8}), "PrimaryTreat = 1 AND m AND NOT s AND NOT r"},
+            {"2300.9 combined or complex", parts.at({1, 3, 9}), "PrimaryTreat = 1 AND s AND (r OR m)"},
+            {"2300.10 chemoradiation", parts.at({1, 3, 10}), "PrimaryTreat = 1 AND r AND m AND NOT s"},
+            {"2310.1 subject to radical treatment", t2310.at({1}), "PrimaryTreat IN (1, 2)"},
+            {"2310.2 completed", t2310.at({2}), "PrimaryTreat = 1"},
+        };
+        for (const auto &c : cells) {
+            EXPECT_GT(c.Figure, 0) << c.Cell;
+            EXPECT_EQ(c.Figure, Number(tumours + QLatin1String(c.Where))) << c.Cell;
+        }
+        EXPECT_EQ(parts.at({1, 2, 10}), 0) << "part 2 ends with column 9";
+    }
 }
 
 // The population behind the rates: every year of the demo's tumours, the
@@ -466,7 +523,7 @@ TEST_F(DemoRegistry, SummaryTablesAndRatesAgreeEveryYear)
 {
     for (const int year : DemoYears(Number(QStringLiteral("SELECT MIN(DsSDate) FROM Ds")))) {
         TVmSrRepParams params;
-        const QVariantList options{false, qint16(-32767), qint16(-32767), true, false, false};
+        const QVariantList options{false, qint16(-32767), qint16(-32767), false, false, false};
         ASSERT_EQ(params.Read(year, {}, {}, options), QString());
         const TVmSrF35Result f35 = ZVmSrCalcF35(*db, params);
         const TCells parts = Elements(f35.TemplateResult);

@@ -37,10 +37,12 @@ protected:
              {DBCD, cd, ds});
     }
 
+    // The older form, whose form No. 35 holds the deaths in part 2 and the
+    // tumours of the year in part 3.
     static TVmSrRepParams Year(qint32 year)
     {
         TVmSrRepParams params;
-        const QVariantList options{false, qint16(-32767), qint16(-32767), true, false, false};
+        const QVariantList options{false, qint16(-32767), qint16(-32767), false, false, false};
         EXPECT_EQ(params.Read(year, {}, {}, options), QString());
         return params;
     }

@@ -108,7 +108,8 @@ TEST_F(ReportService, Form7OlderEditionAndTerritoryChoices)
 
 TEST_F(ReportService, Form35PartsAndSummaryTables)
 {
-    const TVmSrF35Result r = ZVmSrCalcF35(Db, Params());
+    // The older form: the deaths in part 2, the stages in part 3.
+    const TVmSrF35Result r = ZVmSrCalcF35(Db, Params(Options(false)));
     // [line code, part, column].
     ExpectOnly(
         r.TemplateResult,
@@ -206,6 +207,44 @@ TEST_F(ReportService, Form35PartsAndSummaryTables)
     EXPECT_EQ(ignoring.at({17, 1, 6}), 1);
 }
 
+// The 2012 and 2016 editions hold the stages in part 2 (columns 4 to 9, no
+// column of an unknown stage) and the radical treatment in part 3; part 1
+// and the deaths of table 2210 are the older form's.
+TEST_F(ReportService, Form35NewerEditionsHoldStagesInPart2AndRadicalTreatmentInPart3)
+{
+    ReportFixture::AddTreatments(Db);
+    const TCells older = Elements(ZVmSrCalcF35(Db, Params(Options(false))).TemplateResult);
+    for (const bool is2016 : {false, true}) {
+        SCOPED_TRACE(is2016 ? "2016" : "2012");
+        QVariantList options = Options(!is2016);
+        options[5] = is2016;
+        const TVmSrF35Result r = ZVmSrCalcF35(Db, Params(options));
+        TCells expected;
+        for (const auto &[index, value] : older) {
+            if (index[1] == 1)
+                expected[index] = value;
+            if (index[1] == 3 && index[2] <= 9)
+                expected[{index[0], 2, index[2]}] = value;
+        }
+        // Subject to radical treatment (patients 1 to 6), completed (1, 2,
+        // 5, 6): surgery alone (1, stomach), radiation alone (6, prostate),
+        // drugs alone (5, lymphoid), surgery with radiation (2, breast).
+        const TCells radical = {
+            {{1, 3, 4}, 6},  {{1, 3, 5}, 4},  {{1, 3, 6}, 1},  {{1, 3, 7}, 1},  {{1, 3, 8}, 1},
+            {{1, 3, 9}, 1},  {{4, 3, 4}, 1},  {{4, 3, 5}, 1},  {{4, 3, 6}, 1},  {{10, 3, 4}, 1},
+            {{12, 3, 4}, 1}, {{12, 3, 5}, 1}, {{12, 3, 9}, 1}, {{13, 3, 4}, 1}, {{16, 3, 4}, 1},
+            {{16, 3, 5}, 1}, {{16, 3, 7}, 1}, {{20, 3, 4}, 1}, {{20, 3, 5}, 1}, {{20, 3, 8}, 1},
+        };
+        expected.insert(radical.begin(), radical.end());
+        ExpectOnly(r.TemplateResult, expected);
+        ExpectOnly(r.Table2210, {{{1}, 3}});
+        ExpectOnly(r.Table2310, {{{1}, 6}, {{2}, 4}});
+        EXPECT_EQ(ZVmSrQueryCellF35(Db, Params(options), 2300, 9, 12), TCodes{2});
+        EXPECT_EQ(ZVmSrQueryCellF35(Db, Params(options), 2300, 4, 1), (TCodes{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(ZVmSrQueryCellF35(Db, Params(options), 2200, 10, 1), TCodes{});
+    }
+}
+
 TEST_F(ReportService, RatesPerHundredThousandAndWorldStandard)
 {
     const TVmSrRTResult r = ZVmSrCalcRT(Db, Params());
@@ -244,8 +283,9 @@ TEST_F(ReportService, CellListsHoldExactlyThePatientsCounted)
         {true, 2310, 2, 1, {1, 2, 3, 4, 5, 6, 15, 16, 17}},
     };
     const TVmSrRepParams params = Params();
+    const TVmSrRepParams older = Params(Options(false)); // form No. 35's deaths and stages of parts 2 and 3
     for (const TCase &c : cases) {
-        const TCodes got = c.isF35 ? ZVmSrQueryCellF35(Db, params, c.table, c.column, c.row)
+        const TCodes got = c.isF35 ? ZVmSrQueryCellF35(Db, older, c.table, c.column, c.row)
                                    : ZVmSrQueryCellF7(Db, params, c.table, c.column, c.row);
         EXPECT_EQ(got, c.expected) << c.table << " " << c.column << " " << c.row;
     }
@@ -272,7 +312,8 @@ TEST_F(ReportService, CallsAnswerTheShapesAndCodesTheClientReads)
     TZReply badAreas = call(ZDisp::Rep_RT_Calc, {2024, 1, 50, QStringLiteral("1,2"), Options()});
     EXPECT_EQ(ZDispOut(badAreas.Args, ZArg::Rep_RT_Calc::Code).toInt(), ZVmSr_Error);
 
-    TZReply cell = call(ZDisp::Rep_F35_QueryCell, {2024, 1, 50, QVariant(), QVariant(), false, Options(), 2300, 10, 1});
+    TZReply cell =
+        call(ZDisp::Rep_F35_QueryCell, {2024, 1, 50, QVariant(), QVariant(), false, Options(false), 2300, 10, 1});
     EXPECT_EQ(ZDispOut(cell.Args, ZArg::Rep_F35_QueryCell::Code).toInt(), 10);
     EXPECT_EQ(ZDispOut(cell.Args, ZArg::Rep_F35_QueryCell::Codes).toByteArray(), QByteArray("5,14"));
     TZReply none = call(ZDisp::Rep_F7_QueryCell, {2024, 1, 50, QVariant(), QVariant(), Options(), 2000, 5, 1});
@@ -289,7 +330,7 @@ TEST_F(ReportService, CallsAnswerTheShapesAndCodesTheClientReads)
     };
     session.SetCipher(std::make_unique<TCipher>());
     session.SetDataEncryption(true);
-    TZReply f35 = call(ZDisp::Rep_F35_Calc, {2024, 1, 50, QVariant(), QVariant(), false, Options()});
+    TZReply f35 = call(ZDisp::Rep_F35_Calc, {2024, 1, 50, QVariant(), QVariant(), false, Options(false)});
     TZRc6RApi client;
     client.SetKeyAsStr(QStringLiteral("0123456789abcdefghij"));
     const TZDispOutArg names[] = {ZArg::Rep_F35_Calc::TemplateResult, ZArg::Rep_F35_Calc::Table2110,

@@ -149,11 +149,13 @@ TEST_F(AcceptanceForms, Form35ForAYearPrintsTheRegistrysContingentDeathsAndNewCa
         LineFigures(text, table2100, QStringLiteral("Злокачественные новообразования - всего"), "01", "C00-C96");
     ASSERT_EQ(all2100.size(), 6) << text.left(3000).toStdString();
     // Column 4: patients registered in the year; column 8: died in it (by
-    // their main tumour); table 2310: new cases of the year of line 01.
+    // their main tumour); table 2310 of the edition of 2011: the new cases
+    // of the year of line 01 subject to radical treatment.
     const QString main = QStringLiteral("d.Main > 0 AND ") + kAllSites + " AND " + kRegisteredByEnd;
     const qint64 registered = CountDiagnoses(main + " AND p.RegSDate >= ?1");
     const qint64 died = CountDiagnoses(main + " AND p.DeathSDate BETWEEN ?1 AND ?2");
-    const qint64 newCases = CountDiagnoses(kNewInYear + " AND " + kAllSites + " AND " + kRegisteredByEnd);
+    const qint64 newCases =
+        CountDiagnoses(kNewInYear + " AND " + kAllSites + " AND " + kRegisteredByEnd + " AND d.PrimaryTreat IN (1, 2)");
     EXPECT_GT(registered + died + newCases, 0);
     EXPECT_EQ(all2100.value(0), registered);
     EXPECT_EQ(all2100.value(4), died);

@@ -225,7 +225,8 @@ TEST(ReportEngine, WrappedTextTooWideOrTooTallForItsMemoShrinksOrHyphenatesToSho
         const QString drawn =
             ZMemoDrawnText(item->Text, item->Font, item->Rect.width() - 2 * item->GapX, item->Flags & Qt::TextWordWrap);
         EXPECT_EQ(drawn.contains(QStringLiteral("-\n")), c.fit == Hyphenates) << c.name << drawn.toStdString();
-        EXPECT_EQ(QString(drawn).remove(QStringLiteral("-\n")), item->Text) << c.name;
+        EXPECT_EQ(QString(drawn).remove(QStringLiteral("-\n")).replace(QLatin1Char('\n'), QLatin1Char(' ')), item->Text)
+            << c.name;
         if (c.fit == Shrinks) {
             EXPECT_LT(item->Font.pointSizeF(), c.templatePoints) << c.name;
         } else if (c.fit == Keeps) {
@@ -236,6 +237,72 @@ TEST(ReportEngine, WrappedTextTooWideOrTooTallForItsMemoShrinksOrHyphenatesToSho
     EXPECT_EQ(ZCutMemoTexts(report.PreparedPages()), QStringList{QStringLiteral("Идентификация (page 1)")});
     // The growing memo takes the lines its hyphenated words need.
     EXPECT_GT(FindItem(page, "Memo_Grows")->Rect.height(), 14);
+}
+
+// A figure, a date or a code is never broken: a wrapped memo too narrow
+// for it shrinks until it fits on a line, and a code's hyphen is no place
+// to break either. A Russian word still breaks where a syllable ends.
+TEST(ReportEngine, FiguresDatesAndCodesShrinkWholeWhileWordsBreakAtSyllables)
+{
+    struct TCase
+    {
+        const char *text;
+        int width;
+        QStringList cuts; // where the first word may be cut: none for a whole one
+    };
+    const TCase cases[] = {
+        {"1234567", 30, {}},
+        {"-12345,67", 30, {}},
+        {"31.12.2025", 36, {}},
+        {"C00-C97", 30, {}},
+        {"Код C00-C97", 44, {}},
+        {"Всего 1234567", 30, {}},
+        {"Госпитализации", 30, {"Гос", "Госпи", "Госпита", "Госпитали", "Госпитализа"}},
+    };
+    QString memos;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        memos +=
+            QStringLiteral(R"(<memo name="Memo_%1" left="%2" top="0" width="%3" height="60" font-size="8">%4</memo>)")
+                .arg(i)
+                .arg(i * 50)
+                .arg(cases[i].width)
+                .arg(QString::fromUtf8(cases[i].text));
+    TZReport report;
+    report.LoadFromXml(
+        QStringLiteral(R"(<report><page><band kind="PageHeader" name="PH" height="60">%1</band></page></report>)")
+            .arg(memos)
+            .toUtf8(),
+        "figures");
+    report.PrepareReport();
+    const TZPreparedPage &page = report.PreparedPages().Page(0);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const TCase &c = cases[i];
+        SCOPED_TRACE(c.text);
+        const TZPreparedItem *item = FindItem(page, QStringLiteral("Memo_%1").arg(i));
+        ASSERT_TRUE(item);
+        const double width = item->Rect.width() - 2 * item->GapX;
+        const QStringList lines =
+            ZMemoDrawnText(item->Text, item->Font, width, item->Flags & Qt::TextWordWrap).split(QLatin1Char('\n'));
+        const QFontMetricsF metrics(item->Font, ZReportMeasureDevice());
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+        if (c.cuts.isEmpty()) {
+            // Broken only between words, each whole on a line, the font
+            // smaller than the template's.
+            EXPECT_EQ(lines.join(QLatin1Char(' ')), item->Text);
+            EXPECT_LT(item->Font.pointSizeF(), 8);
+        } else {
+            ASSERT_GT(lines.size(), 1);
+            QString cut;
+            for (int l = 0; l + 1 < lines.size(); ++l) {
+                ASSERT_TRUE(lines[l].endsWith(QLatin1Char('-'))) << lines[l].toStdString();
+                cut += lines[l].chopped(1);
+                EXPECT_TRUE(c.cuts.contains(cut)) << cut.toStdString();
+            }
+            EXPECT_EQ(cut + lines.last(), item->Text);
+        }
+    }
+    EXPECT_TRUE(ZCutMemoTexts(report.PreparedPages()).isEmpty());
 }
 
 TEST(ReportEngine, BandTallerThanAPageStartsOnAFreshPage)

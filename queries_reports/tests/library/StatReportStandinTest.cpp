@@ -47,6 +47,38 @@ QStringList TextsOf(const TZPreparedPages &pages, const QString &APrefix)
     return texts;
 }
 
+// The column heads of form No. 35's part 2 (table 2200) and part 3 (table
+// 2300) in the editions of 2012 and 2016.
+QStringList StageHeads()
+{
+    return {"Выявлено в отчетном году (4)",
+            "морфологически подтверждено (5)",
+            "I стадия (6)",
+            "II стадия (7)",
+            "III стадия (8)",
+            "IV стадия (9)"};
+}
+
+QStringList RadicalHeads()
+{
+    return {"Подлежало радикальному лечению (4)", "из них лечение закончено (5)",
+            "только хирургическим методом (6)",   "только лучевым методом (7)",
+            "только лекарственным методом (8)",   "комбинированным или комплексным методом (9)",
+            "химиолучевым методом (10)"};
+}
+
+// A part's worksheet: its column heads from column D in the row, no head
+// beyond them, and the figures of line 01 in the row below.
+void ExpectColumns(const QMap<QString, QString> &cells, int row, const QStringList &heads, const QStringList &figures)
+{
+    const auto at = [](int column, int r) { return QString(QChar(u'A' + column)) + QString::number(r); };
+    for (int k = 0; k < heads.size(); ++k)
+        EXPECT_EQ(cells.value(at(3 + k, row)), heads[k]) << at(3 + k, row).toStdString();
+    EXPECT_EQ(cells.value(at(3 + int(heads.size()), row)), QString()) << "no column beyond the part's";
+    for (int k = 0; k < figures.size(); ++k)
+        EXPECT_EQ(cells.value(at(3 + k, row + 1)), figures[k]) << at(3 + k, row + 1).toStdString();
+}
+
 class StatReport : public ReportStandinSession, protected TReportTemplates
 {
 protected:
@@ -393,9 +425,11 @@ TEST_F(StatReport, Form35OfAnEncipheringUserWalksItsThreeParts)
     ASSERT_EQ(lines.size(), 60);
     EXPECT_EQ(lines[0], QStringLiteral("1/01: 11 4 11 1 3 1"));
     EXPECT_EQ(lines[11], QStringLiteral("1/12: 2 1 3 1 0 0"));
-    EXPECT_EQ(lines[20], QStringLiteral("2/01: 3 3 2 0 0 0"));
-    EXPECT_EQ(lines[40], QStringLiteral("3/01: 11 10 4 3 1 1 2"));
-    EXPECT_EQ(summary, (QStringList{"11", "2", "3", "10"}));
+    // The edition of 2012: the stages in part 2, the radical treatment
+    // (none recorded here) in part 3.
+    EXPECT_EQ(lines[20], QStringLiteral("2/01: 11 10 4 3 1 1"));
+    EXPECT_EQ(lines[40], QStringLiteral("3/01: 0 0 0 0 0 0 0"));
+    EXPECT_EQ(summary, (QStringList{"11", "2", "3", "0"}));
 }
 
 TEST_F(StatReport, CellListLoadsExactlyThePatientsCounted)
@@ -411,14 +445,14 @@ TEST_F(StatReport, CellListLoadsExactlyThePatientsCounted)
         loaded = ACodes;
         return TZResult();
     };
-    form->Load(mdEDIT, rcF35_Cell, QStringLiteral("2300"), QStringLiteral("10"), QStringLiteral("01"), true, false,
-               false, 1, 10, 2300, repInfo.get());
+    form->Load(mdEDIT, rcF35_Cell, QStringLiteral("2200"), QStringLiteral("5"), QStringLiteral("01"), true, false,
+               false, 1, 5, 2200, repInfo.get());
     form->ZMaskEdit_Year->SetText(QStringLiteral("2024"));
     RunPosted();
-    EXPECT_EQ(loaded, QStringLiteral("5,14"));
+    EXPECT_EQ(loaded, QStringLiteral("1,2,3,4,5,6,15,16,17")); // confirmed morphologically
     EXPECT_EQ(form->ModalResult(), mrOk);
     EXPECT_TRUE(form->ZIsListLoaded());
-    EXPECT_EQ(form->FullQueryTitle(), QStringLiteral("Пациенты, вошедшие в строку 01 столбца 10 таблицы 2300 формы "
+    EXPECT_EQ(form->FullQueryTitle(), QStringLiteral("Пациенты, вошедшие в строку 01 столбца 5 таблицы 2200 формы "
                                                      "№35, утв. в 2011 году за 2024 год"));
 
     // An empty cell: the message, nothing loaded.
@@ -798,12 +832,12 @@ TEST_F(StatReport, Form35ReachesThePreviewAndTheWorkbook)
     withExcel = true;
     RunPosted();
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
-    // Part 1 line 01, part 3 line 01, and the summary tables.
+    // Part 1 line 01, part 2 line 01 (stage IV), and the summary tables.
     EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_1_Sum_4_1")).value(0), QStringLiteral("11"));
     EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_1_D_N_1")).value(0), QStringLiteral("01"));
-    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_3_Sum_10_1")).value(0), QStringLiteral("2"));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_2_Sum_9_1")).value(0), QStringLiteral("1"));
     EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_1_RS_Sum_2110_2")), QStringList{QStringLiteral("11")});
-    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_3_RS_Sum_2310_2")), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_3_RS_Sum_2310_2")), QStringList{QStringLiteral("0")});
 
     ASSERT_TRUE(office.App);
     ASSERT_EQ(office.App->Documents().size(), 1);
@@ -813,7 +847,7 @@ TEST_F(StatReport, Form35ReachesThePreviewAndTheWorkbook)
     // The district row is gone (no districts): the table starts at row 14.
     EXPECT_EQ(XlsxCells(book, 1).value(QStringLiteral("D14")), QStringLiteral("11"));
     EXPECT_EQ(XlsxCells(book, 1).value(QStringLiteral("F25")), QStringLiteral("3"));
-    EXPECT_EQ(XlsxCells(book, 6).value(QStringLiteral("J14")), QStringLiteral("2"));
+    EXPECT_EQ(XlsxCells(book, 5).value(QStringLiteral("E14")), QStringLiteral("10"));
     EXPECT_EQ(XlsxCells(book, 2).value(QStringLiteral("A19")), QStringLiteral("11"));
     // The parts' lines and the summary rows hold numbers.
     struct TArea
@@ -848,21 +882,34 @@ TEST_F(StatReport, Form35WorkbooksOfBothEditionsCarryTheirSectionTitles)
         QStringLiteral("Сведения о смертельных исходах у пациентов со злокачественными новообразованиями");
     const QString stages = QStringLiteral("Сведения о морфологическом подтверждении и распределении по стадиям "
                                           "злокачественных новообразований, выявленных в отчетном году");
+    const QString radical = QStringLiteral("Сведения о впервые в жизни выявленных злокачественных "
+                                           "новообразованиях, подлежащих радикальному лечению");
+    const QString treatment = QStringLiteral("Сведения о лечении злокачественных новообразований");
     struct TCase
     {
         const char *name;
         bool is2012;
         QStringList titles; // worksheet by worksheet
+        // The worksheet, row and first column of a part's column heads, the
+        // heads, and the figures of line 01 under the first of them.
+        struct THeads
+        {
+            int sheet, row;
+            QStringList heads, figures;
+        };
+        QList<THeads> parts;
     };
     const TCase cases[] = {
         {"approved in 2011",
          true,
          {movement + QStringLiteral(" (таблица 2100)"), movement, movement, movement,
-          deaths + QStringLiteral(" (таблица 2200)"), stages + QStringLiteral(" (таблица 2300)"), stages}},
+          stages + QStringLiteral(" (таблица 2200)"), radical + QStringLiteral(" (таблица 2300)"), treatment},
+         {{5, 13, StageHeads(), {"11", "10", "4", "3", "1", "1"}}, {6, 13, RadicalHeads(), {"0", "0"}}}},
         {"older",
          false,
          {movement + QStringLiteral(" (таблица 2100)"), movement, deaths + QStringLiteral(" (таблица 2200)"), deaths,
-          stages + QStringLiteral(" (таблица 2300)"), stages}},
+          stages + QStringLiteral(" (таблица 2300)"), stages},
+         {{3, 10, {"4", "5"}, {"3", "3"}}, {5, 12, {"4", "5", "6", "7", "8", "9"}, {"11", "10", "4", "3", "1", "1"}}}},
     };
     withExcel = true;
     for (const TCase &c : cases) {
@@ -882,6 +929,8 @@ TEST_F(StatReport, Form35WorkbooksOfBothEditionsCarryTheirSectionTitles)
                 << sheet;
             EXPECT_EQ(cells.value(QStringLiteral("A5")), c.titles[sheet - 1]) << sheet;
         }
+        for (const auto &part : c.parts)
+            ExpectColumns(XlsxCells(book, part.sheet), part.row, part.heads, part.figures);
         EXPECT_TRUE(XlsxCells(book, int(c.titles.size()) + 1).isEmpty()) << "no other worksheet";
     }
 }
@@ -896,21 +945,38 @@ TEST_F(StatReport, Form35WorksheetsOf2016CarryTheirSectionTitles)
     struct TSheet
     {
         const char *row6;
-        const char *row7;  // the second title row, or none
-        const char *table; // the table's heading, as the rows above it leave it
+        const char *row7;    // the second title row, or none
+        const char *table;   // the table's heading, as the rows above it leave it
+        QStringList heads;   // the column heads from column D in the row below the heading's next, if checked
+        QStringList figures; // line 01 under them
     };
     const TSheet sheets[] = {
-        {"Сведения о движении контингента пациентов со злокачественными новообразованиями", nullptr,
-         "A12=Таблица 2100"},
-        {"Сведения о диспансерном наблюдении за пациентами со злокачественными новообразованиями", nullptr,
-         "A18=Таблица 2110"},
-        {"Сведения о смертельных исходах у пациентов со злокачественными новообразованиями", nullptr,
-         "A7=Таблица 2120"},
+        {"Сведения о движении контингента пациентов со злокачественными новообразованиями",
+         nullptr,
+         "A12=Таблица 2100",
+         {},
+         {}},
+        {"Сведения о диспансерном наблюдении за пациентами со злокачественными новообразованиями",
+         nullptr,
+         "A18=Таблица 2110",
+         {},
+         {}},
+        {"Сведения о смертельных исходах у пациентов со злокачественными новообразованиями",
+         nullptr,
+         "A7=Таблица 2120",
+         {},
+         {}},
         {"Сведения о морфологическом подтверждении и распределении по стадиям",
-         "злокачественных новообразований, выявленных в отчетном году", "A12=Таблица 2200"},
-        {"Сведения о впервые в жизни выявленных злокачественных новообразованиях,", "подлежащих радикальному лечению",
-         "A12=Таблица 2300"},
-        {"Сведения о лечении злокачественных новообразований", nullptr, "A9=Таблица 2310"},
+         "злокачественных новообразований, выявленных в отчетном году",
+         "A12=Таблица 2200",
+         StageHeads(),
+         {"11", "10", "4", "3", "1", "1"}},
+        {"Сведения о впервые в жизни выявленных злокачественных новообразованиях,",
+         "подлежащих радикальному лечению",
+         "A12=Таблица 2300",
+         RadicalHeads(),
+         {"0", "0"}},
+        {"Сведения о лечении злокачественных новообразований", nullptr, "A9=Таблица 2310", {}, {}},
     };
     struct TCase
     {
@@ -946,6 +1012,8 @@ TEST_F(StatReport, Form35WorksheetsOf2016CarryTheirSectionTitles)
             EXPECT_EQ(cells.value("A6"), QString::fromUtf8(s.row7 ? s.row7 : ""));
             const QStringList table = QString::fromUtf8(s.table).split(QLatin1Char('='));
             EXPECT_EQ(cells.value(table[0]), table[1]);
+            if (!s.heads.isEmpty())
+                ExpectColumns(cells, table[0].mid(1).toInt() + 2, s.heads, s.figures);
         }
         EXPECT_TRUE(XlsxCells(book, c.firstSheet + int(std::size(sheets))).isEmpty())
             << "the worksheet of table 2101 is gone";
