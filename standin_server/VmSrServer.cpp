@@ -252,12 +252,6 @@ public:
             return FLoggingIn ? TVmSrShown::LoggingIn : TVmSrShown::Greeting;
         return FFramed ? TVmSrShown::Nothing : TVmSrShown::Silent;
     }
-    // It keeps a client's pace: each request came only after the answer to
-    // the one before went out, the last within the pace of that answer or
-    // of its admission (a client greets as soon as it connects), or is
-    // being answered, and it has shown something. A flood that writes its
-    // greeting and its keys' request at once does not.
-    bool KeepsPace() const { return !SentAhead() && Shown() != TVmSrShown::Nothing && (FBusy || !FPace.hasExpired()); }
     // It logs in as a client does: in its first seconds, and while its
     // login call waits for the password check.
     bool Settling() const { return !FSettling.hasExpired() || AwaitsPasswordCheck(); }
@@ -1136,9 +1130,10 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const TStrangers &strangers, const
 {
     const int share = Share(strangers, peer);
     // Who goes first: of an address over its share, then one that sent
-    // ahead of its answers, then one idle past a client's pace, then by
-    // what it has shown, then by when it moved.
-    using TRank = std::tuple<int, bool, bool, int, qint64>;
+    // ahead of its answers, then by what it has shown, then by when it
+    // moved (its pace restarts when it moves, so one idle past a client's
+    // pace moved less lately than one keeping it).
+    using TRank = std::tuple<int, bool, int, qint64>;
     TVmSrConnection *chosen = nullptr;
     TRank chosenRank;
     for (TVmSrConnection *connection : FConnections) {
@@ -1163,8 +1158,7 @@ TVmSrConnection *TVmSrServer::StrangerToClose(const TStrangers &strangers, const
         if (keeps && (atTheDoor ? guardsALogin : connection->Settling()))
             continue;
         const int shownRank = atTheDoor ? std::min(ShownRank(shown), 1) : ShownRank(shown);
-        const TRank rank(overShare ? -held : 0, !connection->SentAhead(), connection->KeepsPace(), shownRank,
-                         connection->MovedAt());
+        const TRank rank(overShare ? -held : 0, !connection->SentAhead(), shownRank, connection->MovedAt());
         if (!chosen || rank < chosenRank) {
             chosen = connection;
             chosenRank = rank;
