@@ -299,7 +299,7 @@ TEST_F(OLAPLayoutStandin, ExampleAndStoredLayoutsReplaceTheMeasuresAndFreeTheirB
     constexpr int RegionCode = 2;
     Choose({RegionCode, SexCode, DsYearCode, AgeGroupCode, TopCode});
     choice.Rate = rtDsCount_StatRate;
-    TSessionTable table(Session().AppServer, choice, &itemEditor, 99);
+    TSessionTable table(Session().AppServer, choice, &itemEditor);
     ASSERT_TRUE(table.Load(choice));
     TfrmOLAP &form = table.form;
     form.show();

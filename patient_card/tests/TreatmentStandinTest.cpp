@@ -61,6 +61,20 @@ QList<int> TreatmentChanges(TZPatientInfo &API)
 class TreatmentStandin : public CardStandin
 {
 protected:
+    // Writes rows straight into the registry: each statement with its
+    // placeholders (":p" and the like) replaced by their texts.
+    void InsertRows(const QStringList &AStatements, const QList<QPair<QString, QString>> &APlaceholders)
+    {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        for (QString sql : AStatements) {
+            for (const auto &[name, text] : APlaceholders)
+                sql.replace(name, text);
+            TVmSrQuery query(db.Handle(), sql);
+            query.Step();
+        }
+    }
+
     // Every drug line of the open course gets a dose and the first unit
     // through the drug-line editor.
     void FillDrugs(TZDrugCourseEditor &ACourse, TZPatientInfo &API, const char *ADose)
@@ -663,32 +677,24 @@ TEST_F(TreatmentStandin, DeletingADiagnosisTakesAllThatBelongsToItAndNothingElse
     const QVariant dsCD =
         Stored(QStringLiteral("SELECT MIN(DsCD) FROM Ds WHERE PatientCD = ? AND NOT Main"), {patient});
     const QVariant otherCD = Stored(QStringLiteral("SELECT MIN(DsCD) FROM Ds WHERE PatientCD = ? AND Main"), {patient});
-    {
-        TVmSrDatabase db;
-        db.Open(standin->DbFile());
-        const QString p = QStringLiteral("%1, %2").arg(dbcd.toInt()).arg(patient.toInt());
-        for (const QString &sql :
-             {QStringLiteral("INSERT INTO Oper (DBCD, PatientCD, OperCD, DsCD, Oper) VALUES (:p, 900, :d, 11)"),
-              QStringLiteral("INSERT INTO Ray (DBCD, PatientCD, RayCD, DsCD) VALUES (:p, 900, :d)"),
-              QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (:p, 900, :d)"),
-              QStringLiteral("INSERT INTO Horm (DBCD, PatientCD, HormCD, DsCD) VALUES (:p, 900, :d)"),
-              QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (:p, 902, :o)"),
-              QStringLiteral(
-                  "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 3, 900, 900, 101)"),
-              QStringLiteral(
-                  "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 4, 900, 901, 201)"),
-              QStringLiteral(
-                  "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 3, 902, 902, 102)"),
-              QStringLiteral("INSERT INTO ZIGX (DBCD, PatientCD, DsCD, TestCD, TestId) VALUES (:p, :d, 900, 'И-1')"),
-              QStringLiteral("INSERT INTO ZIGXRES (DBCD, PatientCD, DsCD, TestCD, ResCD, ResKind) VALUES (:p, :d, 900, "
-                             "900, 25)")}) {
-            TVmSrQuery query(db.Handle(), QString(sql)
-                                              .replace(QLatin1String(":p"), p)
-                                              .replace(QLatin1String(":d"), dsCD.toString())
-                                              .replace(QLatin1String(":o"), otherCD.toString()));
-            query.Step();
-        }
-    }
+    InsertRows(
+        {QStringLiteral("INSERT INTO Oper (DBCD, PatientCD, OperCD, DsCD, Oper) VALUES (:p, 900, :d, 11)"),
+         QStringLiteral("INSERT INTO Ray (DBCD, PatientCD, RayCD, DsCD) VALUES (:p, 900, :d)"),
+         QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (:p, 900, :d)"),
+         QStringLiteral("INSERT INTO Horm (DBCD, PatientCD, HormCD, DsCD) VALUES (:p, 900, :d)"),
+         QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (:p, 902, :o)"),
+         QStringLiteral(
+             "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 3, 900, 900, 101)"),
+         QStringLiteral(
+             "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 4, 900, 901, 201)"),
+         QStringLiteral(
+             "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 3, 902, 902, 102)"),
+         QStringLiteral("INSERT INTO ZIGX (DBCD, PatientCD, DsCD, TestCD, TestId) VALUES (:p, :d, 900, 'И-1')"),
+         QStringLiteral("INSERT INTO ZIGXRES (DBCD, PatientCD, DsCD, TestCD, ResCD, ResKind) VALUES (:p, :d, 900, "
+                        "900, 25)")},
+        {{QStringLiteral(":p"), QStringLiteral("%1, %2").arg(dbcd.toInt()).arg(patient.toInt())},
+         {QStringLiteral(":d"), dsCD.toString()},
+         {QStringLiteral(":o"), otherCD.toString()}});
     const QString owned = QStringLiteral(
         "SELECT (SELECT COUNT(*) FROM Oper WHERE PatientCD = :p AND DsCD %1 :d) || '/' || "
         "(SELECT COUNT(*) FROM Ray WHERE PatientCD = :p AND DsCD %1 :d) || '/' || "
@@ -749,28 +755,20 @@ TEST_F(TreatmentStandin, ListGridsOpenAddAndDeleteByKeys)
     const QVariant dbcd = Stored(QStringLiteral("SELECT DBCD FROM Id WHERE CD = ?"), {patient});
     const QVariant dsCD =
         Stored(QStringLiteral("SELECT MIN(DsCD) FROM Ds WHERE PatientCD = ? AND Top < 10000"), {patient});
-    {
-        TVmSrDatabase db;
-        db.Open(standin->DbFile());
-        const QString p = QStringLiteral("%1, %2").arg(dbcd.toInt()).arg(patient.toInt());
-        for (const QString &sql :
-             {QStringLiteral("INSERT INTO Oper (DBCD, PatientCD, OperCD, DsCD, Oper) VALUES (:p, 900, :d, 11)"),
-              QStringLiteral("INSERT INTO Ray (DBCD, PatientCD, RayCD, DsCD) VALUES (:p, 900, :d)"),
-              QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (:p, 900, :d)"),
-              QStringLiteral("INSERT INTO Horm (DBCD, PatientCD, HormCD, DsCD) VALUES (:p, 901, :d)"),
-              QStringLiteral(
-                  "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 3, 900, 900, 101)"),
-              QStringLiteral(
-                  "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 4, 901, 901, 201)"),
-              QStringLiteral("INSERT INTO ZIGX (DBCD, PatientCD, DsCD, TestCD, TestId) VALUES (:p, :d, 900, 'И-1')"),
-              QStringLiteral("INSERT INTO ZIGXRES (DBCD, PatientCD, DsCD, TestCD, ResCD, ResKind) VALUES (:p, :d, 900, "
-                             "900, 25)")}) {
-            TVmSrQuery query(
-                db.Handle(),
-                QString(sql).replace(QLatin1String(":p"), p).replace(QLatin1String(":d"), dsCD.toString()));
-            query.Step();
-        }
-    }
+    InsertRows(
+        {QStringLiteral("INSERT INTO Oper (DBCD, PatientCD, OperCD, DsCD, Oper) VALUES (:p, 900, :d, 11)"),
+         QStringLiteral("INSERT INTO Ray (DBCD, PatientCD, RayCD, DsCD) VALUES (:p, 900, :d)"),
+         QStringLiteral("INSERT INTO Chem (DBCD, PatientCD, ChemCD, DsCD) VALUES (:p, 900, :d)"),
+         QStringLiteral("INSERT INTO Horm (DBCD, PatientCD, HormCD, DsCD) VALUES (:p, 901, :d)"),
+         QStringLiteral(
+             "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 3, 900, 900, 101)"),
+         QStringLiteral(
+             "INSERT INTO Prep (DBCD, PatientCD, CourseTP, CourseCD, CD, PrepCD) VALUES (:p, 4, 901, 901, 201)"),
+         QStringLiteral("INSERT INTO ZIGX (DBCD, PatientCD, DsCD, TestCD, TestId) VALUES (:p, :d, 900, 'И-1')"),
+         QStringLiteral("INSERT INTO ZIGXRES (DBCD, PatientCD, DsCD, TestCD, ResCD, ResKind) VALUES (:p, :d, 900, "
+                        "900, 25)")},
+        {{QStringLiteral(":p"), QStringLiteral("%1, %2").arg(dbcd.toInt()).arg(patient.toInt())},
+         {QStringLiteral(":d"), dsCD.toString()}});
 
     TCardClient client(Session(), trees, vocs);
     TfrmRegMap &card = *client.regMap;

@@ -136,8 +136,9 @@ TEST_F(CellListStandin, FormCellFillsThePatientsListWithThePatientsCountedInIt)
     QString status;
     WhenModal<TfrmPatients>([&](TfrmPatients &list) {
         WhenModal<TfrmRep_Cho_FI>([&](TfrmRep_Cho_FI &cell) {
-            Choose(cell.ComboBox_Table(), QStringLiteral("2300"));
-            Choose(cell.ComboBox_Col(), QStringLiteral("10"));
+            // Stage I of the tumours of the period.
+            Choose(cell.ComboBox_Table(), QStringLiteral("2200"));
+            Choose(cell.ComboBox_Col(), QStringLiteral("6"));
             Choose(cell.ComboBox_Row(), QStringLiteral("01"));
             WhenModal<TfrmRep_Cho>([&](TfrmRep_Cho &dialog) {
                 dialog.ZMaskEdit_Year->SetText(QStringLiteral("2024"));
@@ -160,8 +161,11 @@ TEST_F(CellListStandin, FormCellFillsThePatientsListWithThePatientsCountedInIt)
     });
     form.ItemClick(TZMenuItem::NPatients);
     EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
-    EXPECT_EQ(listed, (QList<TKey>{{ReportFixture::DBCD, 5}, {ReportFixture::DBCD, 14}}));
-    EXPECT_EQ(status, QStringLiteral("Пациенты, вошедшие в строку 01 столбца 10 таблицы 2300 формы №35, утв. в 2011 "
+    EXPECT_EQ(
+        listed,
+        (QList<TKey>{
+            {ReportFixture::DBCD, 2}, {ReportFixture::DBCD, 6}, {ReportFixture::DBCD, 15}, {ReportFixture::DBCD, 16}}));
+    EXPECT_EQ(status, QStringLiteral("Пациенты, вошедшие в строку 01 столбца 6 таблицы 2200 формы №35, утв. в 2011 "
                                      "году за 2024 год"));
 }
 
