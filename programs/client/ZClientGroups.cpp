@@ -216,6 +216,8 @@ void TZClientGroups::ShowPatients(QWidget *AMainForm)
     if (!FCardGroup)
         return;
     const TZPatientPrints prints(C, FCardGroup->Env());
+    ++FCardGroupUsers;
+    const auto done = ZFinally([this] { --FCardGroupUsers; });
     ZShowPatients(FCardGroup->Env(), AMainForm);
 }
 
@@ -256,10 +258,14 @@ void TZClientGroups::Load_Patients()
     ZSetFormGroupLoaded(C.Session, fgPatients, true);
 }
 
+// While the patients list is open its windows work on the group: the
+// recent patients are saved, but the group stays loaded for the list.
 TZResult TZClientGroups::UnLoad_Patients()
 {
     if (!ZIsFormGroupLoaded(C.Session, fgPatients))
         return {};
+    if (FCardGroupUsers > 0)
+        return FCardGroup ? FCardGroup->SaveRecentPatients() : TZResult();
     ZSetFormGroupLoaded(C.Session, fgPatients, false);
     const std::unique_ptr<TZCardGroup> group = std::move(FCardGroup);
     return group ? group->SaveRecentPatients() : TZResult();

@@ -56,5 +56,8 @@ private:
     TZClient &C;
     std::array<TCommand, ZMenuItemCount> FCommands;
     std::unique_ptr<TZCardGroup> FCardGroup;
+    // The windows open on the card group (the patients list and what it
+    // opens); the group is not released under them.
+    int FCardGroupUsers = 0;
     std::function<void(qint32)> FPreviousHelp;
 };

@@ -1,6 +1,7 @@
 // The card group of the running program against a real stand-in: the
 // patients list opens the registration card, a saved card joins the user's
-// recent patients, which survive the group and fill the list again, and a
+// recent patients, which survive the group and fill the list again (and are
+// written, the group kept, when a release is asked while the list is open), and a
 // cell of a statistical form fills the list with exactly the patients
 // counted in it, and the card printed from the search form is checked
 // against the printed patient's access group.
@@ -113,6 +114,43 @@ TEST_F(ClientStandin, PatientsListOpensTheCardAndTheSavedPatientComesBackAmongTh
     form.ItemClick(TZMenuItem::NPatients);
     EXPECT_EQ(recent, QList<TKey>{saved});
     EXPECT_EQ(viewed, saved);
+}
+
+// The program closing, or a menu command, asks for the release while the
+// patients list is open on the group: the recent patients are written, the
+// group stays for the list and is released once the list is closed.
+TEST_F(ClientStandin, ReleaseAskedWhileThePatientsListIsOpenSavesTheRecentPatientsAndKeepsTheGroup)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")));
+    TfrmMain &form = *client->frmMain;
+    form.FormActivate();
+    const auto recentCount = [this] {
+        TVmSrDatabase db;
+        db.Open(standin->DbFile());
+        TVmSrQuery query(db.Handle(), QStringLiteral("SELECT CodeCount FROM USERHIST WHERE UserCd = 2"));
+        return query.Step() ? query.Value(0).toInt() : 0;
+    };
+
+    int keptRows = 0;
+    WhenModal<TfrmPatients>([&](TfrmPatients &list) {
+        list.LoadWL(TZWorkingList::ltAll);
+        WhenModal<TfrmRegMap>([&](TfrmRegMap &card) {
+            card.Edit_Phone->setText(QStringLiteral("55-12-34"));
+            card.Root_BitBtn_Ok()->click();
+        });
+        list.BitBtn_Edit->click();
+        EXPECT_TRUE(groups->UnLoad_Patients().Ok);
+        EXPECT_TRUE(ZIsFormGroupLoaded(client->Session, fgPatients));
+        EXPECT_EQ(recentCount(), 1);
+        keptRows = ListKeys(list).size();
+        list.reject();
+    });
+    form.ItemClick(TZMenuItem::NPatients);
+    EXPECT_GT(keptRows, 0);
+    EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+
+    groups->UnLoad_Patients();
+    EXPECT_FALSE(ZIsFormGroupLoaded(client->Session, fgPatients));
 }
 
 class CellListStandin : public ClientStandin

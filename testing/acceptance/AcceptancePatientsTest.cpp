@@ -129,3 +129,39 @@ TEST_F(AcceptancePatientChoice, AChosenOrNewPatientIsTheListsShownCurrentRow)
 }
 
 } // namespace
+
+namespace {
+
+using AcceptancePatientsUnderMenu = CardRoads;
+
+// Menu commands that release the card group for their own windows, chosen
+// while the patients list is open on it: the list keeps working.
+TEST_F(AcceptancePatientsUnderMenu, CommandsThatReleaseTheCardGroupLeaveTheOpenPatientsListWorking)
+{
+    const QList<QVariantList> patient = Sql("SELECT Family, BirthSDate FROM Id ORDER BY CD LIMIT 1");
+    ASSERT_EQ(patient.size(), 1);
+    const QString family = patient[0][0].toString();
+    const QString birthDate = RegistryDateText(patient[0][1].toLongLong());
+    const QList<QPair<QStringList, QString>> commands = {
+        {{QStringLiteral("Отчеты"), QStringLiteral("Форма №7")}, QStringLiteral("Форма №7")},
+        {{QStringLiteral("Настройки"), QStringLiteral("Пользователь")}, QStringLiteral("НАСТРОЙКА")},
+    };
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        for (const auto &[menu, title] : commands) {
+            SCOPED_TRACE(menu.join(" > ").toStdString());
+            OpenMenu(menu);
+            const QPointer<QWidget> window = WaitWindow(title);
+            ASSERT_TRUE(window);
+            CloseBox(window);
+            ASSERT_TRUE(WaitClosed(title));
+            ASSERT_TRUE(WaitWindow(kPatients));
+            const TGridText found = FindPatient(patients, family, birthDate);
+            EXPECT_EQ(found.Cell("Родился", birthDate, "Фамилия, Имя, Отчество").section(' ', 0, 0), family);
+        }
+    });
+}
+
+} // namespace
