@@ -125,7 +125,7 @@ struct TCase
     qint32 DeathCause = 0;
     qint32 LastObs = NoDay;
     qint16 PrimaryTreat = 0; // 1 radical treatment completed, 2 not completed
-    quint8 Treat = 0;        // TTreat bits
+    quint8 Treat = 0;        // TTreat bits, read where the treatment was completed
 };
 
 class TStatement
@@ -232,16 +232,16 @@ void CountCase(TVmSrRefusedRows &refused, const TCase &c, TCells cells, TCell ce
 template <class TVisit>
 void ForEachRegisteredCase(TVmSrDatabase &db, const TVmSrRepParams &params, TVisit visit)
 {
-    TStatement stmt(
-        db.Handle(),
-        QStringLiteral("SELECT p.CD, p.Sex, p.BirthSDate, p.AreaTP, p.DsCount, d.Top, d.DsSDate, d.Main, "
-                       "d.Stage, d.Method, d.HowDiscover, p.RegSDate, p.UnRegSDate, p.DeathSDate, "
-                       "p.DeathCauseCD, (SELECT MAX(o.ObsSDate) FROM Obs o WHERE o.DBCD = p.DBCD AND "
-                       "o.PatientCD = p.CD AND o.ObsSDate <= ?1), p.RegTP, d.PrimaryTreat, %1 FROM Ds d JOIN "
-                       "Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD WHERE p.RegSDate > -32767 "
-                       "AND p.RegSDate <= ?1")
-                .arg(TreatmentsSql(QStringLiteral("NULL")))
-            + Filters(params));
+    TStatement stmt(db.Handle(),
+                    QStringLiteral("SELECT p.CD, p.Sex, p.BirthSDate, p.AreaTP, p.DsCount, d.Top, d.DsSDate, d.Main, "
+                                   "d.Stage, d.Method, d.HowDiscover, p.RegSDate, p.UnRegSDate, p.DeathSDate, "
+                                   "p.DeathCauseCD, (SELECT MAX(o.ObsSDate) FROM Obs o WHERE o.DBCD = p.DBCD AND "
+                                   "o.PatientCD = p.CD AND o.ObsSDate <= ?1), p.RegTP, d.PrimaryTreat, "
+                                   "CASE WHEN d.PrimaryTreat = 1 THEN %1 ELSE 0 END FROM Ds d JOIN "
+                                   "Patient p ON p.DBCD = d.DBCD AND p.CD = d.PatientCD WHERE p.RegSDate > -32767 "
+                                   "AND p.RegSDate <= ?1")
+                            .arg(TreatmentsSql(QStringLiteral("NULL")))
+                        + Filters(params));
     stmt.Bind(1, params.End);
     TCase c;
     while (stmt.Step()) {
