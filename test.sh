@@ -50,8 +50,29 @@ for build in "${builds[@]}"; do
   rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
   run_build "$dir" "${flags[@]}" || { status=1; failed+=("$dir"); }
 done
+# The tail of one failed test's output, as ctest logged it.
+failed_output() {
+  local log=$1 name=$2
+  awk -v name="$name" '
+    $0 ~ "^[0-9]+/[0-9]+ Testing: " {
+      test = substr($0, index($0, ": ") + 2)
+      sub(/  #.*/, "", test)
+      if (test == name) { on = 1; next }
+    }
+    on && /^<end of output>$/ { exit }
+    on { print }' "$log" | tail -n 60
+}
 for dir in "${failed[@]}"; do
   echo "== failed in $dir:"
   cat "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || echo "(the build or ctest itself)"
+done
+for dir in "${failed[@]}"; do
+  [ -f "$dir/Testing/Temporary/LastTestsFailed.log" ] || continue
+  while IFS= read -r line; do
+    name=${line#*:}
+    name=${name%%  #*}
+    echo "== output of $name ($dir), its end:"
+    failed_output "$dir/Testing/Temporary/LastTest.log" "$name"
+  done <"$dir/Testing/Temporary/LastTestsFailed.log"
 done
 exit $status

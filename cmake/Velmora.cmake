@@ -65,17 +65,28 @@ function(vm_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# vm_tests(NAME DEPS ...): one test executable from the folder's tests/.
+# vm_tests(NAME DEPS ... [ONE_AT_A_TIME FILTER]): one test executable from
+# the folder's tests/. The tests FILTER (a gtest filter) names measure what
+# the machine leaves a user under a load they make themselves: ctest runs
+# them one at a time, beside the other tests but never beside each other,
+# so that no two measure each other.
 function(vm_tests name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "ONE_AT_A_TIME" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} vm_testmain)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(NOT A_ONE_AT_A_TIME)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    return()
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${A_ONE_AT_A_TIME}"
+    PROPERTIES ${properties})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${A_ONE_AT_A_TIME}"
+    PROPERTIES ${properties} RESOURCE_LOCK ${name}_one_at_a_time)
 endfunction()
 
 # vm_benchmark(NAME DEPS ...): every bench_*.cpp of the folder is one program.
