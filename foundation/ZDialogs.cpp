@@ -1,7 +1,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZControlGroups.h"
 #include "foundation/ZDesktopOpen.h"
-#include "foundation/ZSaveFileName.h"
+#include "platform/report/ZSaveFileName.h"
 #include "platform/core/UserFolders.h"
 #include <QApplication>
 #include <QDialog>

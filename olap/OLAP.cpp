@@ -2,7 +2,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMinimiseApp.h"
-#include "foundation/ZSaveFileName.h"
+#include "platform/report/ZSaveFileName.h"
 #include "foundation/ZWaitCursor.h"
 #include "olap/ChartEdit.h"
 #include "olap/VPK_Params_Ext.h"

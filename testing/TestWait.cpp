@@ -2,8 +2,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -189,6 +191,19 @@ void RejectOpenModals()
             modal->close();
         QApplication::processEvents();
     }
+}
+
+void TypeFileName(QFileDialog &ADialog, const QString &AName)
+{
+    QLineEdit *edit = nullptr;
+    if (!WaitFor([&] { return (edit = qobject_cast<QLineEdit *>(ADialog.focusWidget())) != nullptr; },
+                 QStringLiteral("the file name's field focused")))
+        return;
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, AName);
+    QTest::keyClick(edit, Qt::Key_Return);
+    if (!QTest::qWaitFor([&] { return !ADialog.isVisible(); }, 2000))
+        QTest::keyClick(edit, Qt::Key_Return);
 }
 
 } // namespace VmTest

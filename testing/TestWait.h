@@ -7,6 +7,7 @@
 // inside a modal loop (from a step scheduled with WhenModal) as well as
 // outside.
 #include <QDialog>
+#include <QFileDialog>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -43,6 +44,11 @@ QWidget *WaitForWindow(const QMetaObject &AClass, const QString &ATitle = {}, mi
 
 // Rejects every modal window still open, innermost first.
 void RejectOpenModals();
+
+// Types a name into the file dialog as a user does: once its name field has
+// the focus, selects what it holds, types the name and presses Enter (again
+// when a completion list open under the name took the first).
+void TypeFileName(QFileDialog &ADialog, const QString &AName);
 
 template <class T>
 T *WaitForModal(milliseconds ADeadline = WaitDeadline)

@@ -142,15 +142,7 @@ TEST_F(OLAPStandin, GridAndChartAreExported)
     QString proposed;
     VmTest::WhenModal<QFileDialog>([&](QFileDialog &dialog) {
         proposed = dialog.selectedFiles().value(0);
-        QWidget *edit = nullptr;
-        VmTest::WaitFor([&] { return (edit = qobject_cast<QLineEdit *>(dialog.focusWidget())) != nullptr; },
-                        "the file name's field focused");
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, dir.filePath("f7"));
-        QTest::keyClick(edit, Qt::Key_Return);
-        // A completion list open under the name takes the first Enter.
-        if (!QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000))
-            QTest::keyClick(edit, Qt::Key_Return);
+        VmTest::TypeFileName(dialog, dir.filePath("f7"));
     });
     exportAction->trigger();
     EXPECT_EQ(proposed, QDir(ZDocumentsDir()).filePath("Аналитическая таблица.xlsx"));

@@ -2,9 +2,9 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/UserFolders.h"
 #include "platform/report/ReportRenderer.h"
+#include "platform/report/ZSaveFileName.h"
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,11 +42,8 @@ QString AskPdfFileName(QWidget *parent)
 {
     if (PdfFileNameHook())
         return PdfFileNameHook()(parent);
-    QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Экспорт в PDF"), ZDocumentsDir(),
-                                                QStringLiteral("Файлы PDF (*.pdf)"));
-    if (!name.isEmpty() && !name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        name += QLatin1String(".pdf");
-    return name;
+    return ZAskSaveFileName(parent, QStringLiteral("Экспорт в PDF"), ZDocumentsDir(),
+                            QStringLiteral("Файлы PDF (*.pdf)"), QStringLiteral("pdf"));
 }
 
 bool AskPrinter(QPrinter &printer, QWidget *parent)

@@ -1,4 +1,4 @@
-#include "foundation/ZSaveFileName.h"
+#include "platform/report/ZSaveFileName.h"
 #include <QFileDialog>
 #include <QFileInfo>
 

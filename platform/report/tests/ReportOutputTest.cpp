@@ -3,13 +3,18 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/report/TZReport.h"
+#include "testing/TestWait.h"
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -214,6 +219,46 @@ TEST(ReportOutput, PreviewPagesZoomsAndFindsTextFromPageToPage)
     preview.ExportToPdf();
     TZReportPreview::SetPdfFileNameHook(previous);
     EXPECT_EQ(PdfPageSizes(dir.filePath("preview.pdf")).size(), pages);
+}
+
+// The preview's own export: a name given without ".pdf" takes it, and a PDF
+// of that name already there is replaced only when the user says so.
+TEST(ReportOutput, PdfExportNamedWithoutItsExtensionReplacesNoFileUnasked)
+{
+    TZReport report;
+    PreparePart(report, 30, "portrait", false);
+    TZReportPreview preview;
+    preview.SetPreparedPages(&report.PreparedPages());
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("report.pdf"));
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("kept");
+    kept.close();
+    const auto saveAs = [&preview](const QString &name, const std::function<void(QMessageBox &)> &question = {}) {
+        VmTest::WhenModal<QFileDialog>([&](QFileDialog &dialog) {
+            if (question)
+                VmTest::WhenModal<QMessageBox>([&](QMessageBox &box) { question(box); });
+            dialog.selectFile(name);
+            static_cast<QDialog &>(dialog).accept();
+            // The replacement declined, the dialog stays for another name.
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        preview.ExportToPdf();
+    };
+
+    QString asked;
+    saveAs(dir.filePath(QStringLiteral("report")), [&asked](QMessageBox &box) {
+        asked = box.text();
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(asked.contains(QStringLiteral("report.pdf"))) << asked.toStdString();
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+
+    saveAs(dir.filePath(QStringLiteral("fresh")));
+    EXPECT_EQ(PdfPageSizes(dir.filePath(QStringLiteral("fresh.pdf"))).size(), report.PreparedPages().Count());
 }
 
 } // namespace

@@ -1,12 +1,10 @@
 // The save dialog's name: a name typed without the kind's extension takes
 // it, and no file is replaced unasked for it.
-#include "foundation/ZSaveFileName.h"
+#include "platform/report/ZSaveFileName.h"
 #include "testing/TestWait.h"
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,12 +30,7 @@ TEST(ZAskSaveFileName, ANameTypedWithoutTheExtensionTakesIt)
         QString proposed;
         VmTest::WhenModal<QFileDialog>([&](QFileDialog &dialog) {
             proposed = dialog.selectedFiles().value(0);
-            QWidget *edit = nullptr;
-            VmTest::WaitFor([&] { return (edit = qobject_cast<QLineEdit *>(dialog.focusWidget())) != nullptr; },
-                            QStringLiteral("the file name's field focused"));
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(edit, c.typed);
-            QTest::keyClick(edit, Qt::Key_Return);
+            VmTest::TypeFileName(dialog, c.typed);
         });
         const QString saved =
             ZAskSaveFileName(nullptr, QStringLiteral("Экспорт таблицы"), dir.filePath(QStringLiteral("Таблица.xlsx")),
