@@ -1,8 +1,8 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZControlGroups.h"
 #include "foundation/ZDesktopOpen.h"
-#include "platform/report/ZSaveFileName.h"
 #include "platform/core/UserFolders.h"
+#include "platform/report/ZSaveFileName.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>

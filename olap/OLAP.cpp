@@ -2,7 +2,6 @@
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMinimiseApp.h"
-#include "platform/report/ZSaveFileName.h"
 #include "foundation/ZWaitCursor.h"
 #include "olap/ChartEdit.h"
 #include "olap/VPK_Params_Ext.h"
@@ -11,6 +10,7 @@
 #include "olap/ZPivotModel.h"
 #include "platform/core/UserFolders.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/report/ZSaveFileName.h"
 #include "queries_reports/QT_Formulas.h"
 #include <QActionGroup>
 #include <QApplication>
