@@ -349,13 +349,18 @@ TZResult TZRefUser::ZApplyUpdatesRU()
                                             QStringLiteral("Ошибка при сохранении справочника")));
 }
 
-TZResult TZRefUser::ZApplyUpdatesAndRefresh()
+TZResult TZRefUser::ZApplyUpdatesThen(const std::function<void()> &ATaken)
 {
     const bool changed = FCDS->ChangeCount() > 0;
     TZResult result = ZApplyUpdatesRU();
     if (result && changed)
-        ReadStoredRows();
+        ATaken();
     return result;
+}
+
+TZResult TZRefUser::ZApplyUpdatesAndRefresh()
+{
+    return ZApplyUpdatesThen([this] { ReadStoredRows(); });
 }
 
 // The change log dropped and the rows read again from the provider (rows of
@@ -369,14 +374,11 @@ void TZRefUser::ReadStoredRows()
 
 TZResult TZRefUser::ZApplyUpdatesAndReload()
 {
-    const bool changed = FCDS->ChangeCount() > 0;
-    TZResult result = ZApplyUpdatesRU();
-    if (!result || !changed)
-        return result;
-    Modified = true;
-    Close();
-    Load(false, FFilter, -1);
-    return result;
+    return ZApplyUpdatesThen([this] {
+        Modified = true;
+        Close();
+        Load(false, FFilter, -1);
+    });
 }
 
 void TZRefUser::Load_CorrectionInfo(QVariant &AInsertCodes, QVariant &ADeleteCodes) const

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
     // and drops the changes, the open rows read again as the server stores
     // them, so that nothing refused is shown as done or sent a second time.
     TZResult ZApplyUpdatesRU();
+    // The same, and ATaken follows when the server took changes (none sent:
+    // nothing follows).
+    TZResult ZApplyUpdatesThen(const std::function<void()> &ATaken);
     // The same for a window that goes on showing the rows: taken or
     // refused, the open rows are read again as the server stores them.
     TZResult ZApplyUpdatesAndRefresh();

@@ -219,18 +219,15 @@ void TZRefUsers::ReloadChanged(qint32 AMask, TZTypeVisibleId ATypeVisibleId, con
 
 TZResult TZRefUsers::Apply(TZRefUser &ARefUser, const TZSession &ASession) const
 {
-    const bool changed = ARefUser.ZCDS()->ChangeCount() > 0;
-    TZResult result = ARefUser.ZApplyUpdatesRU();
-    if (!result || !changed)
-        return result;
-    ARefUser.Modified = true;
-    ARefUser.Close();
-    const QList<TZRefUserID> keys = FRefUsers.keys(&ARefUser);
-    if (keys.isEmpty())
-        Reload(ARefUser, UserVisibility(ASession));
-    for (const TZRefUserID id : keys)
-        ReloadAll(id, UserVisibility(ASession), ASession.SysInfo);
-    return result;
+    return ARefUser.ZApplyUpdatesThen([&] {
+        ARefUser.Modified = true;
+        ARefUser.Close();
+        const QList<TZRefUserID> keys = FRefUsers.keys(&ARefUser);
+        if (keys.isEmpty())
+            Reload(ARefUser, UserVisibility(ASession));
+        for (const TZRefUserID id : keys)
+            ReloadAll(id, UserVisibility(ASession), ASession.SysInfo);
+    });
 }
 
 // The references changed on the server while the editor was open.
