@@ -178,12 +178,10 @@ void TZFR_F35::ZLoadPartTitle(qint32 APartNumber)
         SetMemoText(QStringLiteral("Memo_1_T_Period_End"), q.QRLabel_Period_End_Caption);
         SetMemoText(QStringLiteral("Memo_1_T_Year"), q.QRLabel_1_T_Year_Caption);
         fillSum("Memo_1_RS_Sum_2110_%1", q.QRLabel_1_S_Sum_2110, 1, FIsForm_2012_2016 ? 8 : 4, 1);
-        if (FIsForm_2012_2016) {
-            fillSum("Memo_1_RS_Sum_2120_%1", q.QRLabel_1_S_Sum_2120, 1, 7, 1);
+        fillSum("Memo_1_RS_Sum_2120_%1", q.QRLabel_1_S_Sum_2120, 1, 7, 1);
+        // Table 2101 belongs to the 2012 edition alone.
+        if (FIsForm_2012)
             fillSum("Memo_1_RS_Sum_2101_%1", q.QRLabel_1_S_Sum_2101, 1, 6, 1);
-        } else {
-            fillSum("Memo_1_RS_Sum_2120_%1", q.QRLabel_1_S_Sum_2120, 1, 7, 1);
-        }
     } else if (APartNumber == 2) {
         SetBandVisible(QStringLiteral("ReportTitle_2"), !q.IsPeriod);
         SetBandVisible(QStringLiteral("ReportTitle_2_Period"), q.IsPeriod);

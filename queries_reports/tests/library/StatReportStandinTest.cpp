@@ -47,6 +47,18 @@ QStringList TextsOf(const TZPreparedPages &pages, const QString &APrefix)
     return texts;
 }
 
+// The column heads of form No. 35's part 1 (table 2100) in the editions of
+// 2012 and 2016.
+QStringList MovementHeads()
+{
+    return {"Взято на учет в отчетном году (4)",
+            "из них выявлены активно (5)",
+            "Состоит на учете на конец года (6)",
+            "из них 5 лет и более (7)",
+            "Умерло в отчетном году (8)",
+            "Снято с учета по другим причинам (9)"};
+}
+
 // The column heads of form No. 35's part 2 (table 2200) and part 3 (table
 // 2300) in the editions of 2012 and 2016.
 QStringList StageHeads()
@@ -1017,6 +1029,87 @@ TEST_F(StatReport, Form35WorksheetsOf2016CarryTheirSectionTitles)
         }
         EXPECT_TRUE(XlsxCells(book, c.firstSheet + int(std::size(sheets))).isEmpty())
             << "the worksheet of table 2101 is gone";
+    }
+}
+
+// The heads of the part's columns a page prints above the first of the
+// part's lines on it, in print order; none when the page has no such line.
+QStringList HeadsAboveLines(const TZPreparedPage &APage, int APart, const QStringList &AHeads)
+{
+    const QString lineNumber = QStringLiteral("Memo_%1_D_N_").arg(APart);
+    QStringList heads;
+    for (const TZPreparedItem &item : APage.Items) {
+        if (item.Name.startsWith(lineNumber))
+            return heads;
+        if (AHeads.contains(item.Text))
+            heads << item.Text;
+    }
+    return {};
+}
+
+// Form No. 7 of 2016 as the dialog offers it, and its form No. 35 tables
+// alone: every page that carries lines of table 2100, 2200 or 2300 heads
+// them with the table's columns, numbered pages or not, and table 2101, the
+// 2012 edition's, is not printed, as the workbook leaves it out.
+TEST_F(StatReport, Form35TablesOf2016HeadTheirColumnsOnEveryPage)
+{
+    LogIn(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin"));
+    struct TCase
+    {
+        const char *name;
+        QCheckBox *TfrmRep_Cho::*only; // a 2016 switch to set, or none
+        bool pageNum;
+    };
+    const TCase cases[] = {
+        {"as offered", nullptr, false},
+        {"numbered", nullptr, true},
+        {"form No. 35 alone", &TfrmRep_Cho::CheckBox_F7_2016_OnlyF35, false},
+        {"form No. 35 alone, numbered", &TfrmRep_Cho::CheckBox_F7_2016_OnlyF35, true},
+    };
+    const QStringList heads[4] = {{}, MovementHeads(), StageHeads(), RadicalHeads()};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(rcF7_2016, [](qint32, ZRepIntf::TZRepObject *AZRep, ZRepIntf::TZRep_F35 *AZRep_F35,
+                           ZRepIntf::TZRep_SuppInfo_SysInfo *ASuppInfo) {
+            ShowModal_Rep_FR_F7_2016(nullptr, static_cast<ZRepIntf::TZRep_F7 *>(AZRep), AZRep_F35, ASuppInfo);
+        });
+        if (c.only)
+            (form.get()->*c.only)->setChecked(true);
+        form->CheckBox_PageNum->setChecked(c.pageNum);
+        sink.Clear();
+        RunPosted();
+        EXPECT_TRUE(sink.Shown().isEmpty()) << sink.Shown().value(0).Text.toStdString();
+        int pagesWithLines[4] = {};
+        for (int p = 0; p < pages.Count(); ++p) {
+            const TZPreparedPage &page = pages.Page(p);
+            bool partPage = false;
+            for (int part = 1; part <= 3; ++part) {
+                const bool hasLines = std::any_of(page.Items.begin(), page.Items.end(), [part](const auto &item) {
+                    return item.Name.startsWith(QStringLiteral("Memo_%1_D_N_").arg(part));
+                });
+                if (!hasLines)
+                    continue;
+                ++pagesWithLines[part];
+                partPage = true;
+                EXPECT_EQ(HeadsAboveLines(page, part, heads[part]), heads[part]) << "part " << part << ", page " << p + 1;
+            }
+            // Numbered, a page of a table carries its number; else no page does.
+            QStringList numbers;
+            for (const TZPreparedItem &item : page.Items)
+                if (item.Name == QLatin1String("Memo_PageNum"))
+                    numbers << item.Text;
+            if (!c.pageNum || partPage)
+                EXPECT_EQ(numbers, c.pageNum ? QStringList{QStringLiteral("- %1 -").arg(p + 1)} : QStringList{})
+                    << "page " << p + 1;
+            EXPECT_FALSE(page.Texts().contains(QStringLiteral("Таблица 2101"))) << "page " << p + 1;
+            EXPECT_TRUE(std::none_of(page.Items.begin(), page.Items.end(), [](const auto &item) {
+                return item.Name.startsWith(QLatin1String("Memo_1_RS_Sum_2101"));
+            }));
+        }
+        for (int part = 1; part <= 3; ++part)
+            EXPECT_GE(pagesWithLines[part], 1) << "part " << part;
+        EXPECT_GE(*std::max_element(pagesWithLines + 1, pagesWithLines + 4), 2) << "a table runs on to a further page";
+        EXPECT_EQ(TextsOf(pages, QStringLiteral("Memo_1_RS_Sum_2120_1")).size(), 1);
     }
 }
 
