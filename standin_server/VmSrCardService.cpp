@@ -1003,5 +1003,5 @@ void ZVmSrRegisterCardService(TVmSrDispatcher &dispatcher, const std::shared_ptr
     dispatcher.RegisterMethod(ZDisp::Patient_SaveId, TVmSrAccess::LoggedIn, with(PatientSaveId));
     dispatcher.RegisterMethod(ZDisp::MapNumberAuto_IsFree, TVmSrAccess::LoggedIn, with(MapNumberAutoIsFree));
     dispatcher.RegisterMethod(ZDisp::Patient_SaveAll, TVmSrAccess::LoggedIn, with(PatientSaveAll));
-    dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) { shared->EndSession(session); });
+    dispatcher.RegisterSessionRelease([shared](TVmSrSession &session) { shared->EndSession(session); });
 }

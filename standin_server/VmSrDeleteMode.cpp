@@ -1,6 +1,6 @@
 #include "standin_server/VmSrDeleteMode.h"
 
-TVmSrDeleteMode::TTake TVmSrDeleteMode::Take(const TVmSrSession &session)
+TVmSrDeleteMode::TTake TVmSrDeleteMode::Take(const TVmSrSession &session, std::optional<qint32> bracket)
 {
     const std::lock_guard<std::mutex> guard(FLock);
     if (FHolder && FHolder != &session)
@@ -9,6 +9,7 @@ TVmSrDeleteMode::TTake TVmSrDeleteMode::Take(const TVmSrSession &session)
         if (it.key() != &session)
             return TTake::OthersEdit;
     FHolder = &session;
+    FBracket = bracket;
     return TTake::Taken;
 }
 
@@ -16,6 +17,13 @@ void TVmSrDeleteMode::Release(const TVmSrSession &session)
 {
     const std::lock_guard<std::mutex> guard(FLock);
     if (FHolder == &session)
+        FHolder = nullptr;
+}
+
+void TVmSrDeleteMode::EndBracket(const TVmSrSession &session, qint32 refNo)
+{
+    const std::lock_guard<std::mutex> guard(FLock);
+    if (FHolder == &session && FBracket == refNo)
         FHolder = nullptr;
 }
 

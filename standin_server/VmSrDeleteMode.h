@@ -2,10 +2,12 @@
 // The references' delete mode: one session at a time holds it, and only
 // while no other session edits patient data (holds a card open for editing
 // or saves one); while it stands no other session begins to, so that rows
-// of the references go while no card is being changed.
+// of the references go while no card is being changed. It ends with what
+// took it: the edit bracket under which it was taken, or the session.
 #include <QHash>
 #include <QString>
 #include <mutex>
+#include <optional>
 
 class TVmSrSession;
 
@@ -18,9 +20,14 @@ public:
         OthersEdit, // another session edits patient data
     };
 
-    TTake Take(const TVmSrSession &session);
+    // bracket: the reference whose edit bracket the session holds and
+    // began last, under which the mode is taken; none without one.
+    TTake Take(const TVmSrSession &session, std::optional<qint32> bracket);
     // Ends the mode if the session holds it.
     void Release(const TVmSrSession &session);
+    // The session ended the edit bracket of the reference: the mode it took
+    // under that bracket ends.
+    void EndBracket(const TVmSrSession &session, qint32 refNo);
     bool HeldBy(const TVmSrSession &session) const;
 
     // The session begins an edit of patient data (a card's edit lock, a
@@ -36,6 +43,7 @@ public:
 private:
     mutable std::mutex FLock;
     const TVmSrSession *FHolder = nullptr;
+    std::optional<qint32> FBracket;          // the holder's edit bracket it was taken under
     QHash<const TVmSrSession *, int> FEdits; // each session's edits under way
 };
 

@@ -82,6 +82,11 @@ void TVmSrCall::EndLogin()
     FDispatcher.EndLogin(Session);
 }
 
+void TVmSrCall::EndByServer(TVmSrSession &session, TVmSrSession::TEndReason reason, const QString &text)
+{
+    FDispatcher.EndByServer(session, reason, text);
+}
+
 const TVmSrLimits &TVmSrCall::Limits() const
 {
     return FDispatcher.Limits();
@@ -126,6 +131,11 @@ TVmSrLane TVmSrDispatcher::ProviderLane(const QString &name) const
 {
     const auto provider = FProviders.constFind(name.toLower());
     return provider == FProviders.cend() ? TVmSrLane::Quick : provider->Lane;
+}
+
+void TVmSrDispatcher::RegisterSessionRelease(std::function<void(TVmSrSession &)> release)
+{
+    FSessionRelease.append(std::move(release));
 }
 
 void TVmSrDispatcher::RegisterSessionEnd(std::function<void(TVmSrSession &)> cleanup)
@@ -186,6 +196,14 @@ TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request, T
         lock.unlock();
     TVmSrCall call(*this, session, db, *sig, reply.Args, lock.owns_lock() ? &lock : nullptr);
     reply.Result = ZCoerceToWireType(method->Handler(call), sig->Result);
+    // A call under way when the server ended its session leaves nothing
+    // taken behind it.
+    if (session.CancelFlag()) {
+        if (!lock.owns_lock())
+            lock.lock();
+        if (session.EndReason() != TVmSrSession::TEndReason::None)
+            Release(session);
+    }
     const QString replyError = ZCheckDispReply(*sig, reply.Args, reply.Result);
     if (!replyError.isEmpty())
         return Refuse(request.ReqId, TZReplyStatus::ServerException, replyError);
@@ -228,13 +246,27 @@ void TVmSrDispatcher::EndSession(TVmSrSession &session)
 {
     const std::lock_guard<std::mutex> guard(FLock);
     FSessions.removeAll(&session);
+    Release(session);
     for (const auto &cleanup : FSessionEnd)
         cleanup(session);
 }
 
 void TVmSrDispatcher::EndLogin(TVmSrSession &session)
 {
+    Release(session);
     for (const auto &cleanup : FSessionEnd)
         cleanup(session);
     session.LogOut();
+}
+
+void TVmSrDispatcher::EndByServer(TVmSrSession &session, TVmSrSession::TEndReason reason, const QString &text)
+{
+    session.End(reason, text);
+    Release(session);
+}
+
+void TVmSrDispatcher::Release(TVmSrSession &session)
+{
+    for (const auto &release : FSessionRelease)
+        release(session);
 }

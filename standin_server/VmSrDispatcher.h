@@ -111,6 +111,9 @@ public:
     // Ends the login of the session, as if its connection had closed, and
     // leaves it a session nobody logged in to.
     void EndLogin();
+    // Ends a session from the server's side (see TVmSrDispatcher::EndByServer),
+    // from a handler that shares the sessions.
+    void EndByServer(TVmSrSession &session, TVmSrSession::TEndReason reason, const QString &text);
     const TVmSrLimits &Limits() const;
     // What the temporary files of all the server's reads count against.
     const std::shared_ptr<TVmSrTempCount> &ServerTemp() const;
@@ -181,8 +184,11 @@ public:
     // quick, as its answer is a refusal.
     TVmSrLane MethodLane(qint32 dispId) const;
     TVmSrLane ProviderLane(const QString &name) const;
-    // Run when a session ends (its connection closed): services free what
-    // the session held.
+    // Run when a session ends, by the server or with its connection:
+    // services free what the session held that keeps other sessions out
+    // (card locks, edit brackets, the delete mode) or that it alone may use.
+    void RegisterSessionRelease(std::function<void(TVmSrSession &)> release);
+    // Run when a session's connection closed: services forget the session.
     void RegisterSessionEnd(std::function<void(TVmSrSession &)> cleanup);
 
     // Set before the services register: they read the limits then.
@@ -206,6 +212,11 @@ public:
     // Frees what the session held and logs it out; the connection stays.
     // Only from a handler that shares the sessions (under the lock).
     void EndLogin(TVmSrSession &session);
+    // Ends the session from the server's side (an administrator's close, the
+    // same login restarted elsewhere): its further calls answer code 8, and
+    // what it held is freed at once rather than when its connection closes.
+    // Only under the lock, as EndLogin.
+    void EndByServer(TVmSrSession &session, TVmSrSession::TEndReason reason, const QString &text);
 
 private:
     struct TMethod
@@ -224,6 +235,7 @@ private:
 
     TZReply Call(TVmSrSession &session, const TZRequest &request, TVmSrDatabase &db);
     TZReply GetRecords(TVmSrSession &session, const TZRequest &request, TVmSrDatabase &db);
+    void Release(TVmSrSession &session);
 
     std::mutex FLock;
     TVmSrDatabase &FDb;
@@ -231,6 +243,7 @@ private:
     std::shared_ptr<TVmSrTempCount> FServerTemp;
     QHash<qint32, TMethod> FMethods;
     QHash<QString, TProviderEntry> FProviders;
+    QList<std::function<void(TVmSrSession &)>> FSessionRelease;
     QList<std::function<void(TVmSrSession &)>> FSessionEnd;
     QList<TVmSrSession *> FSessions;
 };

@@ -211,9 +211,10 @@ private:
                 return QVariant();
             }
             // The old session stays logged in so that its next poll hears
-            // that it was ended; then its connection closes.
-            other->End(TVmSrSession::TEndReason::Restarted,
-                       QStringLiteral("Пользователь с логином ") + login + QStringLiteral(" был перезапущен!"));
+            // that it was ended; then its connection closes. What it held
+            // is freed now.
+            call.EndByServer(*other, TVmSrSession::TEndReason::Restarted,
+                             QStringLiteral("Пользователь с логином ") + login + QStringLiteral(" был перезапущен!"));
         }
 
         if (FSessions.keys(userCd).size() >= call.Limits().MaxConnectionsPerUser) {

@@ -2,6 +2,7 @@
 #include "standin_server/VmSrDeleteMode.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrEditBrackets.h"
 #include "standin_server/VmSrPopService.h"
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrStoredShare.h"
@@ -428,7 +429,8 @@ QString ZVmSrRefTableName(qint32 refNo)
     return table ? table->Table : QString();
 }
 
-void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<TVmSrDeleteMode> &deleteMode)
+void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<TVmSrDeleteMode> &deleteMode,
+                             const std::shared_ptr<TVmSrEditBrackets> &brackets)
 {
     ZVmSrEnsureStoredShareTable(dispatcher.Db());
 
@@ -553,15 +555,16 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<
     dispatcher.RegisterMethod(ZDisp::SysData_Get, TVmSrAccess::LoggedIn, SysData_Get);
 
     // 39: one session at a time (7 while another holds it), and only while
-    // no other session edits patient data (6).
-    dispatcher.RegisterMethod(ZDisp::DeleteMode_On, TVmSrAccess::LoggedIn, [deleteMode](TVmSrCall &call) {
+    // no other session edits patient data (6); under the edit bracket the
+    // session began last, whose end ends it.
+    dispatcher.RegisterMethod(ZDisp::DeleteMode_On, TVmSrAccess::LoggedIn, [deleteMode, brackets](TVmSrCall &call) {
         if (RefusedEdit(call))
             return QVariant();
         if (call.Session.Rights().OnlyAddsToRefs()) {
             call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
             return QVariant();
         }
-        switch (deleteMode->Take(call.Session)) {
+        switch (deleteMode->Take(call.Session, brackets->Latest(call.Session))) {
         case TVmSrDeleteMode::TTake::Taken:
             call.SetCode(ZVmSr_Ok);
             break;

@@ -4,7 +4,7 @@
 // system-data packets (query-test templates, TNM editions), the
 // supplementary blobs of templates, and the delete mode that one session at
 // a time may hold (shared with the card service, whose edits it keeps
-// out).
+// out), taken under the session's latest edit bracket.
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -12,8 +12,10 @@
 class TVmSrDatabase;
 class TVmSrDeleteMode;
 class TVmSrDispatcher;
+class TVmSrEditBrackets;
 
-void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<TVmSrDeleteMode> &deleteMode);
+void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<TVmSrDeleteMode> &deleteMode,
+                             const std::shared_ptr<TVmSrEditBrackets> &brackets);
 
 // The table that keeps a reference's rows; empty for a number the server
 // does not keep.

@@ -4,6 +4,7 @@
 #include "standin_server/VmSrDataEntryService.h"
 #include "standin_server/VmSrDeleteMode.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrEditBrackets.h"
 #include "standin_server/VmSrLoginService.h"
 #include "standin_server/VmSrOlapService.h"
 #include "standin_server/VmSrPatientService.h"
@@ -31,15 +32,20 @@ void ZVmSrRegisterServices(TVmSrDispatcher &dispatcher)
     ZVmSrRegisterLoginService(dispatcher);
     ZVmSrRegisterUserService(dispatcher);
     ZVmSrRegisterUserAdminService(dispatcher);
-    // The references' delete mode keeps the cards' edits out while it stands.
+    // The references' delete mode keeps the cards' edits out while it
+    // stands, and ends with the edit bracket it was taken under.
     const auto deleteMode = std::make_shared<TVmSrDeleteMode>();
-    dispatcher.RegisterSessionEnd([deleteMode](TVmSrSession &session) { deleteMode->EndSession(session); });
-    ZVmSrRegisterRefService(dispatcher, deleteMode);
+    const auto brackets = std::make_shared<TVmSrEditBrackets>(deleteMode);
+    dispatcher.RegisterSessionRelease([deleteMode, brackets](TVmSrSession &session) {
+        brackets->EndSession(session);
+        deleteMode->EndSession(session);
+    });
+    ZVmSrRegisterRefService(dispatcher, deleteMode, brackets);
     ZVmSrRegisterPatientService(dispatcher);
     ZVmSrRegisterCardService(dispatcher, deleteMode);
     ZVmSrRegisterPopService(dispatcher);
     ZVmSrRegisterUpdateService(dispatcher, QString());
-    ZVmSrRegisterVocService(dispatcher);
+    ZVmSrRegisterVocService(dispatcher, brackets);
     ZVmSrRegisterWorkListService(dispatcher);
     ZVmSrRegisterReportService(dispatcher);
     ZVmSrRegisterDataEntryService(dispatcher);

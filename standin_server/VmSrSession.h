@@ -57,6 +57,8 @@ public:
     TEndReason EndReason() const { return FEndReason; }
     QString EndText() const { return FEndText; }
     // Ends the session from the server's side: its calls answer code 8.
+    // Handlers end a session through TVmSrCall::EndByServer, which also
+    // frees what it held.
     void End(TEndReason reason, const QString &text);
     // A reply has told the ended session's program of the end.
     bool EndTold() const { return FEndTold; }

@@ -440,13 +440,14 @@ QVariant Users_GetState(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
     return QVariant();
 }
 
-// Ends a session from the administrator's side: its next calls answer 8.
-void CloseSession(TVmSrSession &session, const QString &message)
+// Ends a session from the administrator's side: its next calls answer 8,
+// and what it held is freed.
+void CloseSession(TVmSrCall &call, TVmSrSession &session, const QString &message)
 {
     QString text = QStringLiteral("Сеанс закрыт администратором");
     if (!message.trimmed().isEmpty())
         text += QStringLiteral(": ") + message.trimmed();
-    session.End(TVmSrSession::TEndReason::ClosedByAdmin, text);
+    call.EndByServer(session, TVmSrSession::TEndReason::ClosedByAdmin, text);
 }
 
 // 376: closes one session by its index, or with -1 every session but the
@@ -460,7 +461,7 @@ QVariant User_Close(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
     if (index == -1) {
         for (TVmSrSession *session : dispatcher.Sessions())
             if (session->LoggedIn() && session != &call.Session && session->UserCd() != SysdbaUserCd)
-                CloseSession(*session, message);
+                CloseSession(call, *session, message);
         call.SetCode(ZVmSr_Ok);
         return QVariant();
     }
@@ -471,7 +472,7 @@ QVariant User_Close(TVmSrCall &call, const TVmSrDispatcher &dispatcher)
             call.SetCode(CodeBusy, QStringLiteral("Этот сеанс закрыть нельзя"));
             return QVariant();
         }
-        CloseSession(*session, message);
+        CloseSession(call, *session, message);
         call.SetCode(ZVmSr_Ok);
         return QVariant();
     }

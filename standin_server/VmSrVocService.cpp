@@ -1,13 +1,16 @@
 #include "standin_server/VmSrVocService.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrEditBrackets.h"
 #include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrStoredShare.h"
 #include <QCryptographicHash>
 #include <QHash>
 #include <memory>
-#include <mutex>
 
 namespace {
+
+// 37 and 38 while another session holds the bracket.
+constexpr qint32 CodeEditedByAnother = 7;
 
 // 24: a vocabulary that was never saved reads as null with code 0; the
 // data go enciphered when the session enciphers its data.
@@ -100,54 +103,28 @@ QVariant RefUser_GetChanged(TVmSrCall &call)
     return QVariant();
 }
 
-// Who holds the edit bracket of each reference, used only under Lock.
-struct TEditShared
-{
-    std::mutex Lock;
-    QHash<qint32, const TVmSrSession *> Holders;
-};
-
 } // namespace
 
-void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher)
+void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher, const std::shared_ptr<TVmSrEditBrackets> &brackets)
 {
     ZVmSrEnsureStoredShareTable(dispatcher.Db());
     dispatcher.RegisterMethod(ZDisp::Voc_LoadData, TVmSrAccess::LoggedIn, Voc_LoadData);
     dispatcher.RegisterMethod(ZDisp::Voc_SaveData, TVmSrAccess::LoggedIn, Voc_SaveData);
     dispatcher.RegisterMethod(ZDisp::RefUser_GetChanged, TVmSrAccess::LoggedIn, RefUser_GetChanged);
 
-    auto shared = std::make_shared<TEditShared>();
     // 37: 7 while another session edits the reference.
-    dispatcher.RegisterMethod(ZDisp::RefUser_BeginEdit, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
-        if (!call.Session.Rights().MayEditRefs()) {
+    dispatcher.RegisterMethod(ZDisp::RefUser_BeginEdit, TVmSrAccess::LoggedIn, [brackets](TVmSrCall &call) {
+        if (!call.Session.Rights().MayEditRefs())
             call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
-            return QVariant();
-        }
-        const std::lock_guard<std::mutex> guard(shared->Lock);
-        const TVmSrSession *holder = shared->Holders.value(call.Int(ZArg::RefUser_BeginEdit::RefNo));
-        if (holder && holder != &call.Session) {
-            call.SetCode(7);
-            return QVariant();
-        }
-        shared->Holders.insert(call.Int(ZArg::RefUser_BeginEdit::RefNo), &call.Session);
-        call.SetCode(ZVmSr_Ok);
+        else
+            call.SetCode(brackets->Begin(call.Session, call.Int(ZArg::RefUser_BeginEdit::RefNo)) ? ZVmSr_Ok
+                                                                                                 : CodeEditedByAnother);
         return QVariant();
     });
     // 38: 7 for a bracket another session holds; nothing held is no error.
-    dispatcher.RegisterMethod(ZDisp::RefUser_EndEdit, TVmSrAccess::LoggedIn, [shared](TVmSrCall &call) {
-        const std::lock_guard<std::mutex> guard(shared->Lock);
-        const TVmSrSession *holder = shared->Holders.value(call.Int(ZArg::RefUser_EndEdit::RefNo));
-        if (holder && holder != &call.Session) {
-            call.SetCode(7);
-            return QVariant();
-        }
-        shared->Holders.remove(call.Int(ZArg::RefUser_EndEdit::RefNo));
-        call.SetCode(ZVmSr_Ok);
+    dispatcher.RegisterMethod(ZDisp::RefUser_EndEdit, TVmSrAccess::LoggedIn, [brackets](TVmSrCall &call) {
+        call.SetCode(brackets->End(call.Session, call.Int(ZArg::RefUser_EndEdit::RefNo)) ? ZVmSr_Ok
+                                                                                         : CodeEditedByAnother);
         return QVariant();
-    });
-    dispatcher.RegisterSessionEnd([shared](TVmSrSession &session) {
-        const std::lock_guard<std::mutex> guard(shared->Lock);
-        for (auto it = shared->Holders.begin(); it != shared->Holders.end();)
-            it = it.value() == &session ? shared->Holders.erase(it) : std::next(it);
     });
 }

@@ -4,6 +4,9 @@
 // edit bracket of the user references (37, 38) that one session at a time
 // may hold per reference, with the references changed since a session
 // last asked (41).
-class TVmSrDispatcher;
+#include <memory>
 
-void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher);
+class TVmSrDispatcher;
+class TVmSrEditBrackets;
+
+void ZVmSrRegisterVocService(TVmSrDispatcher &dispatcher, const std::shared_ptr<TVmSrEditBrackets> &brackets);

@@ -51,7 +51,7 @@ inline void ZTestLogin(TVmSrDispatcher &dispatcher)
     dispatcher.RegisterMethod(
         ZDisp::User_Close, TVmSrAccess::LoggedIn,
         [](TVmSrCall &call) {
-            call.Session.End(TVmSrSession::TEndReason::Restarted, call.Text(ZArg::User_Close::Message));
+            call.EndByServer(call.Session, TVmSrSession::TEndReason::Restarted, call.Text(ZArg::User_Close::Message));
             call.SetCode(ZVmSr_Ok);
             return QVariant();
         },
