@@ -166,7 +166,9 @@ const QHash<qint32, TRefUse> &RefUses()
         plain(6, "ХИРУРГИ", {CardColumn("Oper", "OperWho")}),
         plain(7, "НАПРАВЛЯЮЩИЕ НА ГОСПИТАЛИЗАЦИЮ ОРГАНИЗАЦИИ", {CardColumn("Hosp", "SendOrg")}),
         plain(8, "ОТДЕЛЕНИЯ СТАЦИОНАРА", {CardColumn("Hosp", "Section")}),
-        plain(9, "ПРЕПАРАТЫ (дополнение)", {CardColumn("Prep", "PrepCD")}),
+        // The cards' drugs name the drug vocabulary's codes below the supplement's.
+        plain(9, "ПРЕПАРАТЫ (дополнение)",
+              {{"Prep", "PrepCD", QStringLiteral(" AND PrepCD >= %1").arg(RefTable(9)->FirstCode), CardsText}}),
         plain(12, "РАЙОННЫЕ ВЕЛМОРЫ",
               {{"AREA", "LocDBCD", QString(), QStringLiteral("районы")},
                {"ZREF", "LocDBCD", QString(), QStringLiteral("лечащие врачи")},
