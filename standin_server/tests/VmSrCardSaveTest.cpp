@@ -759,7 +759,8 @@ TEST_F(CardSave, ACardsDistrictIsItsCodes)
 
 // A save writes no code its reference does not store: each is refused
 // naming the reference and the code, and nothing of the save is written,
-// while a stored code is taken. A code a row held before the save, which
+// while a stored code is taken (a drug's, of its vocabulary or of the
+// supplement). A code a row held before the save, which
 // its reference lacks (older data), does not stop a save of other columns.
 TEST_F(CardSave, ACodeWrittenAnewNamesARowOfItsReference)
 {
@@ -797,6 +798,17 @@ TEST_F(CardSave, ACodeWrittenAnewNamesARowOfItsReference)
         ASSERT_FALSE(stored.isNull()) << c.RefTable;
         EXPECT_EQ(write(c.Table, column, stored).toStdString(), "0 ") << c.Column;
     }
+
+    // A drug names the supplement's rows from its first code on; below it,
+    // the drug vocabulary's codes.
+    const TVmSrCardTable &prep = *ZVmSrCardTable(7);
+    const auto addDrug = [&](qint16 row, qint32 code) {
+        const TDeltaChange insert{dkInsert, {}, {true, true, true, true}, {p.DBCD, p.CD, row, code}};
+        return Save(Admin, {{prep.TableNo, {KeyFields(prep, {{"PrepCD", ftSmallint}}), {insert}}}}).toStdString();
+    };
+    EXPECT_EQ(addDrug(900, 5), "0 ");
+    EXPECT_EQ(addDrug(901, 16999), "16385 Ошибка при сохранении данных: В справочнике «ПРЕПАРАТЫ (дополнение)» нет "
+                                   "строки с кодом 16999, а на нее ссылаются карты пациентов");
 
     Db.ExecScript(QStringLiteral("UPDATE Patient SET SubAreaCD = 9999 WHERE CD = %1").arg(p.CD));
     EXPECT_EQ(write(Patient, QStringLiteral("ObserverCD"), Scalar(QStringLiteral("SELECT MIN(CD) FROM OBSORG")))
