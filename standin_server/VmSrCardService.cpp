@@ -1,11 +1,13 @@
 #include "standin_server/VmSrCardService.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/SysUtils.h"
+#include "standin_server/VmSrChangedRefs.h"
 #include "standin_server/VmSrDeleteMode.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrPatientService.h"
 #include "standin_server/VmSrReadOnlySql.h"
+#include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrRepAges.h"
 #include "standin_server/VmSrRights.h"
 #include <QHash>
@@ -239,13 +241,15 @@ const QString NotFoundText =
 
 // A patient the user may not see is answered as one that is not stored, so
 // that codes cannot be probed for patients of other districts: viewing
-// opens an empty card, editing and deleting find nobody.
+// opens an empty card, editing and deleting find nobody. Every answer tells
+// the references changed since the session read them, which the program
+// reads again before it shows the card.
 QVariant PatientOpen(TCardShared &shared, TVmSrCall &call)
 {
     const qint32 dbcd = call.Int(ZArg::Patient_Open::DBCD), cd = call.Int(ZArg::Patient_Open::PatientCD);
     const qint64 key = KeyOf(dbcd, cd);
     const TVmSrRights &rights = call.Session.Rights();
-    call.Set(ZArg::Patient_Open::ChangedRefs, 0);
+    call.Set(ZArg::Patient_Open::ChangedRefs, ZVmSrTakeChangedRefs(call.Session, call.Db));
     if (!rights.SeesPatients()) {
         call.SetCode(ZVmSr_Message, ZVmSrNoAccessText());
         return QVariant();
@@ -782,6 +786,31 @@ void CheckCardNumbersOnce(TVmSrDatabase &db, const QSet<qint32> &numbers, const 
                                      .arg(quint32(number) >> 24, 2, 10, QLatin1Char('0')));
 }
 
+// A save names only rows its references store: each code it writes anew
+// is judged as a reference's save judges the rows it writes. Codes stored
+// before are left to the references' deletions, which keep rows a card
+// names.
+void CheckWrittenCodesStand(TVmSrDatabase &db, const QList<TCardDelta> &deltas)
+{
+    for (const TCardDelta &d : deltas) {
+        const QString row = d.Table->Key.join(QStringLiteral(" = ? AND ")) + QStringLiteral(" = ?");
+        for (const TDeltaChange &change : d.Packet().Changes) {
+            if (change.Kind == dkDelete)
+                continue;
+            QStringList written;
+            for (const TPacketField &field : d.Packet().Fields)
+                if (!d.Written(change, field.Name).isNull())
+                    written << field.Name;
+            if (written.isEmpty())
+                continue;
+            QVariantList key;
+            for (const QString &column : d.Table->Key)
+                key << ZVmSrWrittenValue(d.Packet(), change, column);
+            ZVmSrCheckReferredRowsStand(db, d.Table->Table, row, key, written);
+        }
+    }
+}
+
 // The patients of the rows a save writes.
 QSet<qint64> TouchedPatients(const QList<TCardDelta> &deltas)
 {
@@ -937,6 +966,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         CheckDistrictsKept(call.Db, districts);
         CheckCardNumbersOnce(call.Db, cardNumbers, shared, call.Session);
         CheckDatesBeforeDeath(call.Db, deltas);
+        CheckWrittenCodesStand(call.Db, deltas);
         // What the save leaves must stay within the user's districts and
         // access level (a new card, a card moved to another district).
         for (qint64 key : TouchedPatients(deltas))

@@ -401,6 +401,12 @@ QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, co
     return i < 0 ? QVariant() : row.value(i);
 }
 
+QVariant ZVmSrWrittenValue(const TDeltaPacket &packet, const TDeltaChange &change, const QString &fieldName)
+{
+    const QVariant value = ZVmSrDeltaValue(packet, change.Cur, fieldName);
+    return value.isNull() ? ZVmSrDeltaValue(packet, change.Orig, fieldName) : value;
+}
+
 void ZVmSrApplyCallDelta(TVmSrCall &call, const TVmSrDeltaTarget &target, const QString &errorPrefix)
 {
     QByteArray delta = call.Bytes(ZArgAny::Delta);
@@ -420,10 +426,8 @@ void ZVmSrApplyCallDelta(TVmSrCall &call, const TVmSrDeltaTarget &target, const 
             if (change.Kind == dkDelete)
                 return;
             qint32 key[2] = {0, 0};
-            for (qsizetype k = 0; k < keys.size(); ++k) {
-                const QVariant value = ZVmSrDeltaValue(packet, change.Cur, keys.at(k));
-                key[k] = (value.isNull() ? ZVmSrDeltaValue(packet, change.Orig, keys.at(k)) : value).toInt();
-            }
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                key[k] = ZVmSrWrittenValue(packet, change, keys.at(k)).toInt();
             written.append({key[0], key[1]});
         };
     try {

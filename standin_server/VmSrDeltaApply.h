@@ -95,6 +95,9 @@ void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QB
 
 // The value of a field in a row of the packet, by name without regard to case.
 QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, const QString &fieldName);
+// The value a change that writes a row leaves in a field: the one it
+// sends, else the original (a modify sends only what it changes).
+QVariant ZVmSrWrittenValue(const TDeltaPacket &packet, const TDeltaChange &change, const QString &fieldName);
 
 // Applies the change packet Delta of a save call in one
 // transaction, deciphered first when the session enciphers its data. The

@@ -1,4 +1,5 @@
 #include "standin_server/VmSrRefService.h"
+#include "standin_server/VmSrChangedRefs.h"
 #include "standin_server/VmSrDeleteMode.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
@@ -84,8 +85,12 @@ QString UnknownRefText(qint32 refNo)
     return QStringLiteral("Справочник с номером %1 не найден").arg(refNo);
 }
 
-QByteArray ReadTable(TVmSrProviderRead &read, const TRefTable &table)
+// The rows are noted as the session's before they are read: a change
+// between the two is told once more, never missed.
+QByteArray ReadTable(TVmSrProviderRead &read, qint32 refNo, const TRefTable &table)
 {
+    if (read.MaxRecords != 0)
+        ZVmSrNoteRefRead(read.Session, read.Db, refNo);
     TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT %1 FROM %2 ORDER BY CD").arg(table.Columns, table.Table));
     return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, {QStringLiteral("CD")});
 }
@@ -162,7 +167,9 @@ const QHash<qint32, TRefUse> &RefUses()
         plain(6, "ХИРУРГИ", {CardColumn("Oper", "OperWho")}),
         plain(7, "НАПРАВЛЯЮЩИЕ НА ГОСПИТАЛИЗАЦИЮ ОРГАНИЗАЦИИ", {CardColumn("Hosp", "SendOrg")}),
         plain(8, "ОТДЕЛЕНИЯ СТАЦИОНАРА", {CardColumn("Hosp", "Section")}),
-        plain(9, "ПРЕПАРАТЫ (дополнение)", {CardColumn("Prep", "PrepCD")}),
+        // The cards' drugs name the drug vocabulary's codes below the supplement's.
+        plain(9, "ПРЕПАРАТЫ (дополнение)",
+              {{"Prep", "PrepCD", QStringLiteral(" AND PrepCD >= %1").arg(RefTable(9)->FirstCode), CardsText}}),
         plain(12, "РАЙОННЫЕ ВЕЛМОРЫ",
               {{"AREA", "LocDBCD", QString(), QStringLiteral("районы")},
                {"ZREF", "LocDBCD", QString(), QStringLiteral("лечащие врачи")},
@@ -272,10 +279,8 @@ void NoteRows(TVmSrDatabase &db, const TRefUse &use, TPacketRows &rows, const QS
     if (change.Kind == dkDelete)
         return;
     QVariantList key;
-    for (const QString &field : keys) {
-        const QVariant value = ZVmSrDeltaValue(packet, change.Cur, field);
-        key.append(value.isNull() ? ZVmSrDeltaValue(packet, change.Orig, field) : value);
-    }
+    for (const QString &field : keys)
+        key.append(ZVmSrWrittenValue(packet, change, field));
     rows.Written.append(key);
 }
 
@@ -397,7 +402,7 @@ bool NamesNoRow(const QVariant &code)
 } // namespace
 
 void ZVmSrCheckReferredRowsStand(TVmSrDatabase &db, const QString &table, const QString &rows,
-                                 const QVariantList &binds)
+                                 const QVariantList &binds, const QStringList &columns)
 {
     QList<const TRefUse *> uses = {&DoctorsUse()};
     for (const TRefUse &use : RefUses())
@@ -405,7 +410,8 @@ void ZVmSrCheckReferredRowsStand(TVmSrDatabase &db, const QString &table, const 
             uses.append(&use);
     for (const TRefUse *use : std::as_const(uses))
         for (const TRefHolder &holder : use->Holders) {
-            if (holder.Table.compare(table, Qt::CaseInsensitive) != 0)
+            if (holder.Table.compare(table, Qt::CaseInsensitive) != 0
+                || (!columns.isEmpty() && !columns.contains(holder.Column, Qt::CaseInsensitive)))
                 continue;
             TVmSrQuery query(db.Handle(), QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE (%3)%4")
                                               .arg(holder.Column, holder.Table, rows, holder.Where));
@@ -443,7 +449,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<
         };
         const TRefTable *table = RefTable(refNo);
         dispatcher.RegisterProvider(providers.value(refNo), TVmSrAccess::LoggedIn,
-                                    [table](TVmSrProviderRead &read) { return ReadTable(read, *table); });
+                                    [table, refNo](TVmSrProviderRead &read) { return ReadTable(read, refNo, *table); });
     }
     dispatcher.RegisterProvider(QStringLiteral("ZDSP_Work"), TVmSrAccess::LoggedIn, ReadZRef);
 

@@ -6,6 +6,7 @@
 // a time may hold (shared with the card service, whose edits it keeps
 // out), taken under the session's latest edit bracket.
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 
@@ -25,6 +26,7 @@ QString ZVmSrRefTableName(qint32 refNo);
 // condition (with its bound values) keeps names, in a column that holds a
 // reference's codes, a row the reference does not store. A save calls it
 // in its transaction once its rows are written, so that no row it leaves
-// refers to a row that is not there.
+// refers to a row that is not there. Only the given columns are looked
+// at, every one when none is given.
 void ZVmSrCheckReferredRowsStand(TVmSrDatabase &db, const QString &table, const QString &rows,
-                                 const QVariantList &binds);
+                                 const QVariantList &binds, const QStringList &columns = {});

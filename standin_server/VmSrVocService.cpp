@@ -1,9 +1,8 @@
 #include "standin_server/VmSrVocService.h"
+#include "standin_server/VmSrChangedRefs.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrEditBrackets.h"
-#include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrStoredShare.h"
-#include <QCryptographicHash>
 #include <QHash>
 #include <memory>
 
@@ -64,41 +63,12 @@ QVariant Voc_SaveData(TVmSrCall &call)
     return QVariant();
 }
 
-// The references the client reloads when the server reports them changed.
-constexpr qint32 ReportedRefs[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 20};
-
-// What a session last saw of each reference's rows.
-struct TVmSrRefSeen : TVmSrSessionState
-{
-    QHash<qint32, QByteArray> Digests;
-};
-
-QByteArray TableDigest(TVmSrDatabase &db, const QString &table)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT * FROM %1 ORDER BY CD").arg(table));
-    while (query.Step())
-        for (int i = 0; i < query.ColumnCount(); ++i) {
-            const QVariant value = query.Value(i);
-            hash.addData(value.isNull() ? QByteArray("N;") : "V" + value.toString().toUtf8().toHex() + ";");
-        }
-    return hash.result();
-}
-
-// 41: the references whose rows changed since this session last asked; the
-// first time every one counts as changed, so that nothing is missed (an
-// extra reload costs nothing but time).
+// 41: the references whose rows changed since this session read them or
+// was last told; one the session never read counts as changed, so that
+// nothing is missed (an extra reload costs nothing but time).
 QVariant RefUser_GetChanged(TVmSrCall &call)
 {
-    auto &seen = call.Session.State<TVmSrRefSeen>().Digests;
-    qint32 mask = 0;
-    for (const qint32 refNo : ReportedRefs) {
-        const QByteArray digest = TableDigest(call.Db, ZVmSrRefTableName(refNo));
-        if (seen.value(refNo) != digest)
-            mask |= 1 << refNo;
-        seen.insert(refNo, digest);
-    }
-    call.Set(ZArg::RefUser_GetChanged::ChangedMask, mask);
+    call.Set(ZArg::RefUser_GetChanged::ChangedMask, ZVmSrTakeChangedRefs(call.Session, call.Db));
     call.SetCode(ZVmSr_Ok);
     return QVariant();
 }

@@ -757,4 +757,63 @@ TEST_F(CardSave, ACardsDistrictIsItsCodes)
         EXPECT_EQ(Save(c.User, c.Packets()).toStdString(), "0 ") << c.Name;
 }
 
+// A save writes no code its reference does not store: each is refused
+// naming the reference and the code, and nothing of the save is written,
+// while a stored code is taken (a drug's, of its vocabulary or of the
+// supplement). A code a row held before the save, which
+// its reference lacks (older data), does not stop a save of other columns.
+TEST_F(CardSave, ACodeWrittenAnewNamesARowOfItsReference)
+{
+    const TPatient p = PatientOf(3);
+    ASSERT_EQ(Open(Admin, p), 0);
+    const auto write = [&](const TVmSrCardTable &table, const QString &column, const QVariant &code) {
+        const QVariant stored = Scalar(
+            QStringLiteral("SELECT %1 FROM %2 WHERE DBCD = ? AND CD = ?").arg(column, table.Table), {p.DBCD, p.CD});
+        const TDeltaChange change{dkModify, {p.DBCD, p.CD, stored}, {false, false, true}, {p.DBCD, p.CD, code}};
+        return Save(Admin, {{table.TableNo, {KeyFields(table, {{column, ftSmallint}}), {change}}}});
+    };
+    const struct
+    {
+        const TVmSrCardTable &Table;
+        const char *Column;
+        const char *RefTable;
+        const char *RefName;
+        qint32 Absent;
+    } columns[] = {
+        {Patient, "SubAreaCD", "SUBAREA", "НАСЕЛЕННЫЕ ПУНКТЫ", 9999},
+        {Patient, "ObserverCD", "OBSORG", "НАБЛЮДАЮЩИЕ МЕДИЦИНСКИЕ УЧРЕЖДЕНИЯ", 9998},
+        {Id, "PolicyCompanyCD", "POLCOMP", "СТРАХОВЫЕ КОМПАНИИ", 9997},
+    };
+    for (const auto &c : columns) {
+        const QString column = QString::fromLatin1(c.Column);
+        const QStringList before = CardRows();
+        EXPECT_EQ(write(c.Table, column, c.Absent),
+                  QStringLiteral("16385 Ошибка при сохранении данных: В справочнике «%1» нет строки с кодом %2, а на "
+                                 "нее ссылаются карты пациентов")
+                      .arg(QString::fromUtf8(c.RefName))
+                      .arg(c.Absent))
+            << c.Column;
+        EXPECT_EQ(CardRows(), before) << c.Column;
+        const QVariant stored = Scalar(QStringLiteral("SELECT MAX(CD) FROM %1").arg(QLatin1String(c.RefTable)));
+        ASSERT_FALSE(stored.isNull()) << c.RefTable;
+        EXPECT_EQ(write(c.Table, column, stored).toStdString(), "0 ") << c.Column;
+    }
+
+    // A drug names the supplement's rows from its first code on; below it,
+    // the drug vocabulary's codes.
+    const TVmSrCardTable &prep = *ZVmSrCardTable(7);
+    const auto addDrug = [&](qint16 row, qint32 code) {
+        const TDeltaChange insert{dkInsert, {}, {true, true, true, true}, {p.DBCD, p.CD, row, code}};
+        return Save(Admin, {{prep.TableNo, {KeyFields(prep, {{"PrepCD", ftSmallint}}), {insert}}}}).toStdString();
+    };
+    EXPECT_EQ(addDrug(900, 5), "0 ");
+    EXPECT_EQ(addDrug(901, 16999), "16385 Ошибка при сохранении данных: В справочнике «ПРЕПАРАТЫ (дополнение)» нет "
+                                   "строки с кодом 16999, а на нее ссылаются карты пациентов");
+
+    Db.ExecScript(QStringLiteral("UPDATE Patient SET SubAreaCD = 9999 WHERE CD = %1").arg(p.CD));
+    EXPECT_EQ(write(Patient, QStringLiteral("ObserverCD"), Scalar(QStringLiteral("SELECT MIN(CD) FROM OBSORG")))
+                  .toStdString(),
+              "0 ");
+}
+
 } // namespace

@@ -258,7 +258,8 @@ TEST(VmSrCardService, CardMovesToAnotherDistrictOfAUserWhoMayEditBoth)
         db.ExecScript(
             QStringLiteral("INSERT INTO Patient (DBCD, CD, AreaCD) VALUES (838860800, 50331653, 3);"
                            "INSERT INTO USERINFO (CD, UType, USysOpt) VALUES (7, 10, 153878014), (8, 10, 153878014);"
-                           "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (7, 3), (7, 4), (8, 3);"));
+                           "INSERT INTO USERAREA (UserCd, AreaCd) VALUES (7, 3), (7, 4), (8, 3);"
+                           "INSERT INTO AREA (DBCD, CD, Name, ID, LocDBCD) VALUES (838860800, 4, 'Морской', '4', 1);"));
     }
     const auto stored = [&](const QString &sql) {
         TVmSrDatabase db;

@@ -94,6 +94,51 @@ QString RefusalOf(TVmSrTestRegistry &registry, qint16 user, qint32 dispId, const
                : ZDispOut(dispId, reply.Args, ZArgAny::Text).toString();
 }
 
+// A card opened after another session changed a reference tells that
+// reference once, as call 41 does: the two share what the session was told.
+// What the session read itself, or was told, is not told again.
+TEST(VmSrVocService, ACardOpenedAfterAnotherSessionChangedAReferenceTellsItOnce)
+{
+    TVmSrTestRegistry registry;
+    constexpr qint16 Admin = 1, Petrov = 3;
+    TVmSrSession &petrov = registry.As(Petrov);
+    // The references the program reads at its start.
+    for (const char *provider :
+         {"Provider_PolicyCompany", "Provider_Area", "Provider_SubArea", "Provider_ObsOrg", "Provider_MedOrg",
+          "Provider_SurgDoc", "Provider_SendOrg", "Provider_Section", "Provider_UserPrep", "Provider_QLT", "DSP_ZLab"})
+        registry.Read(petrov, QString::fromLatin1(provider));
+    const auto openCard = [&] {
+        const TZReply reply = registry.Call(petrov, ZDisp::Patient_Open, {1, 1, false});
+        EXPECT_EQ(ZDispOut(ZDisp::Patient_Open, reply.Args, ZArgAny::Code).toInt(), 0);
+        return ZDispOut(reply.Args, ZArg::Patient_Open::ChangedRefs).toInt();
+    };
+    const auto asked = [&] {
+        return ZDispOut(registry.Call(petrov, ZDisp::RefUser_GetChanged, {2}).Args,
+                        ZArg::RefUser_GetChanged::ChangedMask)
+            .toInt();
+    };
+    const auto addDistrict = [&](qint16 cd) {
+        const QList<TPacketField> fields = {{"CD", ftSmallint, 0, pfaKey}, {"Name", ftString, 50}, {"ID", ftString, 8}};
+        const TDeltaChange row{dkInsert, {}, {true, true, true}, {cd, QStringLiteral("Морской"), QStringLiteral("M")}};
+        EXPECT_EQ(RefusalOf(registry, Admin, ZDisp::RefUser_Apply, {2, TDeltaPacket{fields, {row}}.Encode()}),
+                  QString());
+    };
+
+    EXPECT_EQ(openCard(), 0);
+    addDistrict(90);
+    EXPECT_EQ(openCard(), 1 << 2);
+    EXPECT_EQ(openCard(), 0);
+    EXPECT_EQ(asked(), 0);
+
+    addDistrict(91);
+    EXPECT_EQ(asked(), 1 << 2);
+    EXPECT_EQ(openCard(), 0);
+
+    addDistrict(92);
+    registry.Read(petrov, QStringLiteral("Provider_Area"));
+    EXPECT_EQ(openCard(), 0);
+}
+
 // A user held to his districts reads the districts reference but does not
 // change it; he changes the other references his right allows, and a user
 // with every district changes the districts.

@@ -1,8 +1,14 @@
 // The user references as their editors leave them: a district added,
-// renamed or deleted in its reference is offered at once by the card and by
-// the report dialog, without a new login; a change the server refuses is
+// renamed or deleted in its reference, by the user or by another user, is
+// offered at once by the card (and the user's own change by the report
+// dialog), without a new login; a change the server refuses is
 // shown, leaves the reference's window on what is stored and is not sent
 // again, in each window that edits a reference.
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/TSocketConnection.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/TZLoginService.h"
+#include "session/T_dmCON.h"
 #include "standin_server/VmSrDatabase.h"
 #include "testing/acceptance/QueryRoads.h"
 #include <algorithm>
@@ -211,6 +217,83 @@ TEST_F(AcceptanceReference, ADistrictChangedInItsReferenceIsOfferedAtOnce)
     for (const QVariantList &row : Sql(stored))
         names << row.value(0).toString();
     EXPECT_FALSE(names.contains(added) || names.contains(renamed)) << names.join(QStringLiteral(", ")).toStdString();
+}
+
+// The administrator at work in a program of his own beside the user's: his
+// session changes the districts through the server, as his reference
+// window sends them.
+class TAdministratorElsewhere
+{
+public:
+    TAdministratorElsewhere(quint16 port, const QString &password)
+    {
+        TSocketConnection &socket = FCon.SocketConnection();
+        socket.SetHost(QStringLiteral("127.0.0.1"));
+        socket.SetPort(port);
+        ZConnectServer(FSession, socket);
+        EXPECT_EQ(TZLoginService(*FSession.AppServer, FSession).Login(QStringLiteral("ADMIN"), password).Code, lcOk);
+    }
+    ~TAdministratorElsewhere() { ZDisconnectServer(FSession); }
+    TAdministratorElsewhere(const TAdministratorElsewhere &) = delete;
+    TAdministratorElsewhere &operator=(const TAdministratorElsewhere &) = delete;
+
+    // A district of the own local registry, under the code the server gives.
+    qint32 AddDistrict(qint32 dbcd, const QString &name)
+    {
+        QVariantList key{2};
+        EXPECT_EQ(Server().InvokeForCode(ZDisp::RefUser_NewCounterKey, key), 0);
+        const qint32 cd = ZDispOut(key, ZArg::RefUser_NewCounterKey::NewCode).toInt();
+        const QList<TPacketField> fields = {{"DBCD", ftInteger},
+                                            {"CD", ftSmallint, 0, pfaKey},
+                                            {"Name", ftString, 50},
+                                            {"ID", ftString, 8},
+                                            {"LocDBCD", ftSmallint}};
+        Apply({fields, {{dkInsert, {}, {true, true, true, true, true}, {dbcd, cd, name, QString::number(cd), 1}}}});
+        return cd;
+    }
+    // The district deleted in the delete mode, which is then switched off.
+    void DeleteDistrict(qint32 cd)
+    {
+        QVariantList none;
+        EXPECT_EQ(Server().InvokeForCode(ZDisp::DeleteMode_On, none), 0);
+        Apply({{{"CD", ftSmallint, 0, pfaKey}}, {{dkDelete, {cd}, {}, {}}}});
+        none.clear();
+        EXPECT_EQ(Server().InvokeForCode(ZDisp::DeleteMode_Off, none), 0);
+    }
+
+private:
+    IVmServer6JDDisp Server() const { return IVmServer6JDDisp(FSession.AppServer); }
+    void Apply(const TDeltaPacket &delta)
+    {
+        QVariantList args{2, delta.Encode()};
+        Server().Invoke(ZDisp::RefUser_Apply, args);
+        EXPECT_EQ(IVmServer6JDDisp::ResultCode(ZDisp::RefUser_Apply, args), 0)
+            << IVmServer6JDDisp::ResultText(ZDisp::RefUser_Apply, args).toStdString();
+    }
+
+    TZSession FSession;
+    T_dmCON FCon{FSession};
+};
+
+// A district another user adds or deletes while the user works is what the
+// user's next card offers, without a new login: the server tells the card
+// that the districts changed, and the program reads them again.
+TEST_F(AcceptanceReference, ADistrictAnotherUserChangesIsOfferedByTheNextCard)
+{
+    const qint64 cd = PatientOfOwnRegistry();
+    ASSERT_NE(cd, 0);
+    const qint32 dbcd = SqlValue("SELECT DBCD FROM SYSINFO").toInt();
+    const QString added = QStringLiteral("Морской");
+
+    RunProgram({"-h", Standin().Host(), "-l", "IVANOV", "-p", "ivanov-2026"}, [&] {
+        EXPECT_FALSE(Offers(CardDistricts(cd), added));
+        TAdministratorElsewhere admin(Standin().Port(), AdminPassword());
+        const qint32 district = admin.AddDistrict(dbcd, added);
+        EXPECT_TRUE(Offers(CardDistricts(cd), added));
+        admin.DeleteDistrict(district);
+        EXPECT_FALSE(Offers(CardDistricts(cd), added));
+    });
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM AREA WHERE Name = ?", {added}).toInt(), 0);
 }
 
 // A deletion the server refuses, in each window that edits a reference:
