@@ -219,7 +219,12 @@ void FitCategoryLabels(QChart *chart)
         for (const QString &label : categories->categories())
             widest = std::max(widest, metrics.horizontalAdvance(label));
         const qreal room = chart->plotArea().width() / categories->count();
-        categories->setLabelsAngle(widest + 2 * metrics.averageCharWidth() > room ? -90 : 0);
+        const bool upright = widest + 2 * metrics.averageCharWidth() > room;
+        categories->setLabelsAngle(upright ? -90 : 0);
+        // Upright labels of up to a third of the chart's height are drawn
+        // whole (the axis grows to hold them), and so are labels that are
+        // not wider than the categories' room anyway.
+        categories->setTruncateLabels(upright ? widest > chart->size().height() / 3 || metrics.height() > room : true);
     }
 }
 
@@ -860,6 +865,10 @@ bool TfrmOLAP::ExportChart(const QString &filePath, const QSize &size)
         RebuildChart();
     }
     FChartView->resize(size);
+    // A view not shown takes its new size as it is grabbed, and the labels
+    // fitted to that size lay the chart out again: the picture after both.
+    FChartView->grab();
+    QCoreApplication::sendPostedEvents();
     return FChartView->grab().toImage().scaled(size).save(filePath);
 }
 

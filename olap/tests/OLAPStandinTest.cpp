@@ -5,6 +5,7 @@
 #include "OLAPStandin.h"
 #include "olap/OLAP.h"
 #include "olap/VPK_Params_Ext.h"
+#include "olap/ZChartView.h"
 #include "olap/ZOLAP_Func.h"
 #include "olap/ZPivotModel.h"
 #include "platform/core/AnsiText.h"
@@ -186,7 +187,7 @@ TEST_F(OLAPStandin, ChartOfTwoRowFieldsShowsItsCategoryLabels)
     form.MoveField("Z_DS_Year", "rows");
     form.MoveField("Z_Sex", "rows");
     ASSERT_TRUE(form.ExportChart(dir.filePath("chart.png"), QSize(960, 600)));
-    const auto *axis = qobject_cast<QBarCategoryAxis *>(form.Chart()->axes(Qt::Horizontal).value(0));
+    auto *axis = qobject_cast<QBarCategoryAxis *>(form.Chart()->axes(Qt::Horizontal).value(0));
     ASSERT_TRUE(axis);
     ASSERT_GT(axis->count(), 8);
     QStringList drawn;

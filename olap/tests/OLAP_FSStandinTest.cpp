@@ -14,6 +14,7 @@
 #include "queries_reports/QLT.h"
 #include "queries_reports/QT_Load.h"
 #include "testing/QueryTemplates.h"
+#include <QCheckBox>
 
 namespace {
 
