@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -203,6 +204,30 @@ void SetWholeNumberAxis(QValueAxis *axis, double max)
     axis->setLabelFormat(QStringLiteral("%.0f"));
 }
 
+// Category labels under the chart stand side by side while the widest fits
+// its category's width, else upright, so that the captions of nested fields
+// ("2021 / мужской") stay readable; only a label that does not fit upright
+// either is elided.
+void FitCategoryLabels(QChart *chart)
+{
+    for (QAbstractAxis *axis : chart->axes(Qt::Horizontal)) {
+        auto *categories = qobject_cast<QBarCategoryAxis *>(axis);
+        if (!categories || categories->count() == 0)
+            continue;
+        const QFontMetricsF metrics(categories->labelsFont());
+        qreal widest = 0;
+        for (const QString &label : categories->categories())
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+        const qreal room = chart->plotArea().width() / categories->count();
+        const bool upright = widest + 2 * metrics.averageCharWidth() > room;
+        categories->setLabelsAngle(upright ? -90 : 0);
+        // Upright labels of up to a third of the chart's height are drawn
+        // whole (the axis grows to hold them), and so are labels that are
+        // not wider than the categories' room anyway.
+        categories->setTruncateLabels(upright ? widest > chart->size().height() / 3 || metrics.height() > room : true);
+    }
+}
+
 QString PathCaption(const QList<TZPivotNode> &nodes, int node)
 {
     QStringList parts;
@@ -229,6 +254,7 @@ TfrmOLAP::TfrmOLAP(TClientDataSet *cds, const TZOLAP_Vocs &vocs, TfrmVPK_Params_
     PageControl_OLAP->addTab(gridPage, QStringLiteral("Сводная таблица показателей"));
 
     FChartView = new TZChartView(new QChart);
+    connect(FChartView->chart(), &QChart::plotAreaChanged, this, [this] { FitCategoryLabels(FChartView->chart()); });
     FChartView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FChartView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu;
@@ -628,9 +654,8 @@ void TfrmOLAP::RebuildFieldLists()
     for (int i = 0; i < FTable.Fields().Count(); ++i) {
         const TZOLAP_Info *info = FTable.Fields().Fields(i);
         const QString name = info->FieldName();
-        if (info->IsRate() || info->IsHide() || info->IsParent() || (info->HasCalc() && !info->IsCalc())
-            || layout.PageFields.contains(name) || layout.RowFields.contains(name)
-            || layout.ColumnFields.contains(name))
+        if (info->IsRate() || info->IsHiddenColumn() || layout.PageFields.contains(name)
+            || layout.RowFields.contains(name) || layout.ColumnFields.contains(name))
             continue;
         free << name;
     }
@@ -819,6 +844,7 @@ void TfrmOLAP::DrawChart()
     chart->legend()->setAlignment(Qt::AlignRight);
     chart->legend()->setShowToolTips(true);
     chart->legend()->setVisible(series.size() > 1);
+    FitCategoryLabels(chart);
 }
 
 void TfrmOLAP::SetChartValues(TChartValues values)
@@ -839,6 +865,10 @@ bool TfrmOLAP::ExportChart(const QString &filePath, const QSize &size)
         RebuildChart();
     }
     FChartView->resize(size);
+    // A view not shown takes its new size as it is grabbed, and the labels
+    // fitted to that size lay the chart out again: the picture after both.
+    FChartView->grab();
+    QCoreApplication::sendPostedEvents();
     return FChartView->grab().toImage().scaled(size).save(filePath);
 }
 

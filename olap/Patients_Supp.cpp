@@ -144,7 +144,7 @@ void TfrmPatients_Supp::Load_Grid()
     for (int column = 0; column < DBGrid_Ext->model()->columnCount(); ++column) {
         const TField *field = static_cast<TDataSetTableModel *>(DBGrid_Ext->model())->ColumnField(column);
         const TZOLAP_Info *info = field ? FOLAP->Fields(FOLAP->Find_Name(field->FieldName())) : nullptr;
-        const bool visible = info && !info->IsHide() && !info->IsRate() && !info->IsParent() && !info->IsCalcParent();
+        const bool visible = info && !info->IsHiddenColumn() && !info->IsRate() && !info->IsCalcParent();
         DBGrid_Ext->setColumnHidden(column, !visible);
         if (!visible)
             continue;

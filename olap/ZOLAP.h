@@ -73,6 +73,10 @@ public:
     void SetIsParent(bool value) { FIsParent = value; }
     bool IsCalcParent() const { return FIsCalcParent; }
     void SetIsCalcParent(bool value) { FIsCalcParent = value; }
+    // Not a column of its own: hidden, a parent code, or the raw code of a
+    // field shown through its caption field (a patient's key beside its
+    // registration number, an age beside its caption).
+    bool IsHiddenColumn() const { return FIsHide || FIsParent || (FHasCalc && !FIsCalc); }
     const TZFSInfo &FSInfo() const { return FFSInfo; }
     void SetFSInfo(const TZFSInfo &value) { FFSInfo = value; }
     quint16 TableEnumSet() const { return FTableEnumSet; }

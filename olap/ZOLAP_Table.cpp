@@ -202,9 +202,11 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         FFields.SetRateCaseCondition(rate.Value3 ? ZGet_RateCaseCondition(rateRows) : QByteArray());
         FFields.Load_SQL(filter, rate.Value1, rate.Value2, rate.Value3, rate.Survival,
                          rateTp == rtPatientCount ? FFields.DsFieldsIsSelected() : true, rate.YearField, rate.AgeField);
+        // The measures' year and age group are the table's own rate's: the
+        // other rate types have none, for their rows carry no cases to age
+        // (a survival row's Value_1 is the diagnosis key).
+        LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
         if (rate.Value3) {
-            // The other rate types leave the fields of the last rate table.
-            LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
             LoadPopulation(ServerPopulation(FCDS, siteSexes.OwnOrSites));
             FRefusedNote = RefusedNote(FCDS, filter, rateRows);
         }

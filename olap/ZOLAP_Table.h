@@ -48,8 +48,8 @@ public:
     TfcCube &Cube() { return FCube; }
     TfcSlice &Slice() { return FSlice; }
     const TZPivot &Pivot() const { return FPivot; }
-    // The rate's year and age-group fields for the measures, set by the
-    // rate tables' Load and kept by the other rate types'.
+    // The rate's year and age-group fields for the measures, set by every
+    // Load: a rate table's own, none for the other rate types.
     void LoadSTDFields(const QString &yearField, const QString &ageField);
     // The population the rate measures divide by (Load reads it from the
     // server's population view).

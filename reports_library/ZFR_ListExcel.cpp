@@ -32,7 +32,7 @@ QString ZWrapAtBlanks(const QString &AText, const TZFontWidths &AFont, qint32 AW
 }
 
 void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts, qint32 ALineCount, bool AWrap,
-                       bool AAsTexts)
+                       const QSet<int> &ATypedColumns)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     const int cols = int(ATexts.size());
@@ -45,7 +45,7 @@ void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts
         for (int c = 1; c <= cols; ++c) {
             const bool whole = ALineCount == 1 || lines[c - 1].size() == 1;
             const QString text = whole ? (line == 1 ? ATexts[c - 1] : QString()) : lines[c - 1].value(line - 1);
-            if (whole && !AAsTexts)
+            if (whole && !ATypedColumns.contains(c))
                 ASheet.SetCell(ARow, c, text);
             else
                 ASheet.SetLabel(ARow, c, text);

@@ -5,6 +5,7 @@
 // row, with the record's bottom border on its last line only.
 #include "reports_library/DLLF_EXP.h"
 #include <QFont>
+#include <QSet>
 #include <QStringList>
 
 class TZWorksheet;
@@ -30,11 +31,12 @@ QString ZWrapAtBlanks(const QString &AText, const TZFontWidths &AFont, qint32 AW
 // ARow and moves ARow to its last line. One line takes the whole texts;
 // several lines take each text's lines, empty past its last one; a piece of
 // a text broken over lines stays a text, a whole one that reads as a figure
-// is a number unless AAsTexts (a list of patients' fields, whose card and
-// document numbers stay as typed). Nothing for a count of 0 or less. AWrap
-// false switches the rows' wrapping off.
+// is a number unless its column is in ATypedColumns: a patient's card and
+// document numbers stay as typed (leading zeros and all), never a quantity.
+// Nothing for a count of 0 or less. AWrap false switches the rows' wrapping
+// off.
 void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts, qint32 ALineCount, bool AWrap = true,
-                       bool AAsTexts = false);
+                       const QSet<int> &ATypedColumns = {});
 
 // Frames the table columns 1..ACols from AFirstRow to ALastRow: left and
 // right edges and the verticals between the columns.

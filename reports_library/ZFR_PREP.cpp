@@ -67,8 +67,12 @@ void TZFR_PREP::Load(ZRepIntf::TZRep_Prep *AZRep)
 void TZFR_PREP::FindObjects()
 {
     const QStringList names = ValueMemoNames();
-    for (int i = 1; i <= MaxCols; ++i)
+    FTypedColumns.clear();
+    for (int i = 1; i <= MaxCols; ++i) {
         FMemo_Value[i] = i <= names.size() ? Report()->FindMemo(names[i - 1]) : nullptr;
+        if (names.value(i - 1) == QLatin1String("Memo_MapNumber"))
+            FTypedColumns.insert(i);
+    }
 }
 
 void TZFR_PREP::BeforePrint(TZBand &)
@@ -117,5 +121,5 @@ void TZFR_PREP::WriteRecord(TZWorksheet &ASheet, int &ARow, qint32 ALineCount)
     QStringList texts;
     for (int i = 1; i <= FColCount; ++i)
         texts << FQROBJ->QRLabel_Value_Caption[i];
-    ZWriteRecordLines(ASheet, ARow, texts, ALineCount);
+    ZWriteRecordLines(ASheet, ARow, texts, ALineCount, true, FTypedColumns);
 }

@@ -36,6 +36,8 @@ private:
     qint32 FMemo_MaxLength[MaxCols + 1] = {};
     TZFontWidths FFont;
     qint32 FColCount = 0;
+    // The patient's card number stays as typed, never a figure.
+    QSet<int> FTypedColumns;
 };
 
 class TZFR_PREP_1 : public TZFR_PREP

@@ -74,14 +74,17 @@ void TZFR_QL::LoadToExcel(const QVariant &AExcelApp)
     sheet.SetCell(FZNum_Title, 1, FQROBJ->QRLabel_T_Header_Caption);
     int row = FZNum_Table - 1;
     qint32 lineCount = 0;
+    // Patients' fields stay as the card shows them, card numbers included.
+    QSet<int> typed;
+    for (int i = 1; i <= Cols; ++i)
+        typed.insert(i);
     for (qintptr k = 1; NextExcelRecord(lineCount); ++k) {
         SendProgress(ZFR_WM_PROGRESS, k);
         QStringList texts;
         for (int i = 1; i <= Cols; ++i)
             texts << FQROBJ->QRLabel_Value_Caption[i];
         // The client breaks the lines itself; the cells do not wrap again.
-        // Patients' fields stay as the card shows them.
-        ZWriteRecordLines(sheet, row, texts, lineCount, false, true);
+        ZWriteRecordLines(sheet, row, texts, lineCount, false, typed);
     }
     ZFrameTable(sheet, FZNum_Table, row, Cols);
     ExcelActivate(AExcelApp, *workbook);

@@ -5,6 +5,7 @@
 #include "OLAPStandin.h"
 #include "olap/OLAP.h"
 #include "olap/VPK_Params_Ext.h"
+#include "olap/ZChartView.h"
 #include "olap/ZOLAP_Func.h"
 #include "olap/ZPivotModel.h"
 #include "platform/core/AnsiText.h"
@@ -14,12 +15,15 @@
 #include "testing/WorkbookReader.h"
 #include <QAction>
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -173,6 +177,30 @@ TEST_F(OLAPStandin, GridAndChartAreExported)
     EXPECT_FALSE(form.Chart()->series().isEmpty());
 }
 
+// Two row fields make long category labels ("2021 / мужской"): the
+// picture shows them readable, turned upright where they do not fit side by
+// side, never elided to "…".
+TEST_F(OLAPStandin, ChartOfTwoRowFieldsShowsItsCategoryLabels)
+{
+    TfrmOLAP form(&cds, vocs, nullptr);
+    ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({SexCode, DsYearCode}), rtDsCount)));
+    form.MoveField("Z_DS_Year", "rows");
+    form.MoveField("Z_Sex", "rows");
+    ASSERT_TRUE(form.ExportChart(dir.filePath("chart.png"), QSize(960, 600)));
+    auto *axis = qobject_cast<QBarCategoryAxis *>(form.Chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(axis);
+    ASSERT_GT(axis->count(), 8);
+    QStringList drawn;
+    for (const QGraphicsItem *item : form.ChartView()->scene()->items())
+        if (const auto *text = dynamic_cast<const QGraphicsTextItem *>(item); text && text->isVisible())
+            drawn << text->toPlainText();
+    for (const QString &label : axis->categories()) {
+        EXPECT_TRUE(label.contains(QStringLiteral(" / "))) << label.toStdString();
+        EXPECT_TRUE(drawn.contains(label))
+            << label.toStdString() << " drawn as: " << drawn.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
 {
     TfrmOLAP form(&cds, vocs, nullptr);
@@ -205,45 +233,25 @@ TEST_F(OLAPStandin, SurvivalPageShowsTheLifeTableOfTheRows)
     EXPECT_EQ(form.Edit_VPK1_SE->text(), QLocale().toString(expected.Error, 'f', 4));
 }
 
-// The rate's age-group field is the last rate table's: the other rate types
-// leave it. A survival table with "Возрастная группа" after an incidence
-// table offers the mean and the median age (they stayed disabled), and a
-// click adds the mean; after a mortality table, whose age group is the
-// death's, it does not.
-TEST_F(OLAPStandin, TheOtherRateTypesKeepTheAgeGroupFieldOfTheLastRateTable)
+// A table's measures take the year and the age group of its own rate. A
+// survival table with "Возрастная группа" loaded into the window of an
+// incidence table (the rate fields were set) offers no mean or median age:
+// its rows hold no cases to age.
+TEST_F(OLAPStandin, ASurvivalTableAfterARateTableOffersNoMeanOrMedianAge)
 {
     TfrmOLAP form(&cds, vocs, nullptr);
-    form.show();
-    const struct
-    {
-        TZOLAP_RateTp Rate;
-        QList<int> Codes;
-        bool AgeMeasures;
-    } cases[] = {
-        {rtDsCount_StatRate, {RegionCode, SexCode, DsYearCode, AgeGroupCode}, true},
-        {rtDsCount_StatRate_Death, {RegionCode, SexCode, DeathYearCode, DeathAgeGroupCode}, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(ZGet_RateTpCaption(c.Rate).toStdString());
-        TZOLAP_FS_SET rateFields;
-        for (int code : c.Codes)
-            rateFields.Include(code);
-        ASSERT_TRUE(LoadedRows(form.Load(AllPatients, rateFields, c.Rate)));
-        ASSERT_TRUE(LoadedRows(
-            form.Load(AllPatients, FieldCodes({SexCode, AgeGroupCode, AliveInfoCode, TreatDaysCode}), rtVPK)));
-        const TfcCubeField *ageGroup = form.Table().Cube().FieldByName(QStringLiteral("Z_AgeGroup"));
-        ASSERT_TRUE(ageGroup);
-        EXPECT_EQ(ageGroup->Caption, QStringLiteral("Возрастная группа"));
-        for (int id : {miAverageAge, miMedianAge})
-            EXPECT_EQ(form.MeasureBox(id)->isEnabled(), c.AgeMeasures) << id;
-        if (!c.AgeMeasures)
-            continue;
-        QCheckBox *mean = form.MeasureBox(miAverageAge);
-        QTest::mouseClick(mean, Qt::LeftButton, {}, QPoint(6, mean->height() / 2));
-        EXPECT_TRUE(mean->isChecked());
-        EXPECT_EQ(form.Table().Measures(), QList<int>{miAverageAge});
-        EXPECT_FALSE(mean->isEnabled());
-    }
+    ASSERT_TRUE(LoadedRows(
+        form.Load(AllPatients, FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode}), rtDsCount_StatRate)));
+    for (int id : {miAverageAge, miMedianAge})
+        EXPECT_TRUE(form.MeasureBox(id)->isEnabled()) << id;
+    ASSERT_TRUE(
+        LoadedRows(form.Load(AllPatients, FieldCodes({SexCode, AgeGroupCode, AliveInfoCode, TreatDaysCode}), rtVPK)));
+    const TfcCubeField *ageGroup = form.Table().Cube().FieldByName(QStringLiteral("Z_AgeGroup"));
+    ASSERT_TRUE(ageGroup);
+    EXPECT_EQ(ageGroup->Caption, QStringLiteral("Возрастная группа"));
+    for (int id : {miAverageAge, miMedianAge})
+        EXPECT_FALSE(form.MeasureBox(id)->isEnabled()) << id;
+    EXPECT_TRUE(form.MeasureBox(miSurvival)->isEnabled());
 }
 
 // The mortality table's count bears the caption of every rate type, with

@@ -7,11 +7,14 @@
 #include "foundation/TZVocabulary.h"
 #include "olap/OLAP.h"
 #include "olap/OLAP_FS.h"
+#include "olap/ZOLAP_Const.h"
 #include "olap/ZOLAP_FieldTree.h"
 #include "olap/ZRunOLAP.h"
+#include "olap/ZScriptLoad.h"
 #include "queries_reports/QLT.h"
 #include "queries_reports/QT_Load.h"
 #include "testing/QueryTemplates.h"
+#include <QCheckBox>
 
 namespace {
 
@@ -54,6 +57,32 @@ TEST_F(FieldChoiceStandin, TableFromTheTreesChoiceHasTheCountsOfSqlite)
     ASSERT_TRUE(shown.HasValue());
     EXPECT_EQ(shown.Value(), TZFieldQueryRun::Shown);
     EXPECT_EQ(checked, Stored("SELECT COUNT(*) FROM Ds").toLongLong());
+}
+
+// Each run opens a window of its own, as the query-list form runs tables:
+// the incidence table offers the mean and the median age over its age
+// group, and a survival table run next with the same age group does not
+// (its rows hold no cases to age).
+TEST_F(FieldChoiceStandin, OnlyTheRateTablesOfferTheMeanAndMedianAge)
+{
+    TZOLAP_Run run(Session(), services, nullptr, &dm);
+    TZOLAP_FieldChoice &choice = run.FieldChoice(ZOLAP_QT_Table)->Choice();
+    QList<bool> offered;
+    run.ShowModal = [&](QDialog *form) {
+        auto *table = static_cast<TfrmOLAP *>(form);
+        EXPECT_TRUE(table->Table().Cube().FieldByName(QStringLiteral("Z_AgeGroup")));
+        offered << (table->MeasureBox(miAverageAge)->isEnabled() && table->MeasureBox(miMedianAge)->isEnabled());
+        return int(QDialog::Accepted);
+    };
+    for (const TZOLAP_RateTp rate : {rtDsCount_StatRate, rtVPK}) {
+        SCOPED_TRACE(ZGet_RateTpCaption(rate).toStdString());
+        ASSERT_TRUE(choice.SetZRateTp(rate));
+        EXPECT_TRUE(choice.Chosen().contains(AgeGroupCode));
+        const TZValueResult<TZFieldQueryRun> shown = run.Run(ZOLAP_QT_Table, AllPatients);
+        ASSERT_TRUE(shown.HasValue());
+        EXPECT_EQ(shown.Value(), TZFieldQueryRun::Shown);
+    }
+    EXPECT_EQ(offered, (QList<bool>{true, false}));
 }
 
 // The user reference of the query-list templates.

@@ -17,6 +17,7 @@
 #include "queries_reports/QLT.h"
 #include "queries_reports/QT_Load.h"
 #include "queries_reports/TZQueryListModel.h"
+#include "session/ZGlobProc.h"
 #include "testing/QueryTemplates.h"
 #include "testing/WorkbookReader.h"
 #include <QHeaderView>
@@ -170,6 +171,41 @@ TEST_F(PatientsSuppStandin, ChosenColumnsAreFilledBeforeAndAfterAnAnalyticTable)
     for (const auto &[count, empty] : lists)
         EXPECT_TRUE(empty.isEmpty()) << empty.size() << " of " << count << " rows' cells empty, first "
                                      << empty.first().toStdString();
+}
+
+// A field shown through its caption is one column: the registration
+// number as the card writes it ("01-90"), not the stored key beside it,
+// and the age at registration once.
+TEST_F(PatientsSuppStandin, AFieldShownThroughItsCaptionIsOneColumn)
+{
+    TZOLAP_Run run(Session(), services, nullptr, &dm);
+    TZOLAP_FieldChoice &choice = run.FieldChoice(ZOLAP_QT_FieldList)->Choice();
+    for (int cd : {70, 11})
+        ASSERT_TRUE(choice.Choose(cd)) << cd;
+    QStringList titles;
+    QString number, expected;
+    run.ShowModal = [&](QDialog *shown) {
+        const auto *list = static_cast<TfrmPatients_Supp *>(shown);
+        const QAbstractItemModel *model = list->DBGrid_Ext->model();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (list->DBGrid_Ext->isColumnHidden(column))
+                continue;
+            titles << model->headerData(column, Qt::Horizontal).toString().simplified();
+            if (titles.last() == QStringLiteral("Регистрационный номер"))
+                number = model->data(model->index(0, column)).toString();
+        }
+        TClientDataSet *data = dm.Get_CDS_OLAP();
+        data->First();
+        ZRegNumberToStr(data->FieldByName(QStringLiteral("Id_CD"))->AsInteger(), expected);
+        return int(QDialog::Accepted);
+    };
+    const TZValueResult<TZFieldQueryRun> shown = run.Run(ZOLAP_QT_FieldList, QuerySql(templates.Digestive(year)));
+    ASSERT_TRUE(shown.HasValue());
+    ASSERT_EQ(shown.Value(), TZFieldQueryRun::Shown);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Возраст взятия на учет"), QStringLiteral("Регистрационный номер")}));
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(number, expected);
 }
 
 // The card print of a row is for those who may see patients: the right is

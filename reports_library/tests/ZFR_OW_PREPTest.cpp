@@ -203,4 +203,29 @@ TEST_F(PreparationReports, ALongLastColumnIsWrappedIntoFurtherRows)
     EXPECT_EQ(cells.value(QStringLiteral("J%1").arg(row)), QStringLiteral("мг")) << "a short text stays whole";
 }
 
+// A card number is the number as typed, leading zeros and all, as in the
+// list of patients' fields; the course count and the dose stay figures.
+TEST_F(PreparationReports, CardNumbersStayTextsAndDosesFigures)
+{
+    Rep.RepTp = 30;
+    Rep.Records = {
+        {{"Иванов Иван Иванович", "01.02.1950", "М", "00017", "C18.7", "L01BC02", "Фторурацил", "2", "1500", "мг"}, 1},
+        {{"Петрова Анна", "03.04.1960", "Ж", "18", "C50.4", "L02BA01", "Тамоксифен", "1", "20", "мг"}, 1}};
+    const QStringList files = RunExcelFiles([this] { ShowModal_Rep_FR_PREP_2(&Window, &Rep); }, LoadToExcel());
+    ASSERT_EQ(files.size(), 1);
+    const QMap<QString, TXlsxCell> cells = XlsxTypedCells(files[0], 1);
+    QFile::remove(files[0]);
+    const struct
+    {
+        const char *Ref, *Value;
+        bool IsNumber;
+    } expected[] = {
+        {"D9", "00017", false}, {"D10", "18", false}, {"H9", "2", true}, {"I9", "1500", true}, {"I10", "20", true}};
+    for (const auto &e : expected) {
+        const TXlsxCell cell = cells.value(QString::fromLatin1(e.Ref));
+        EXPECT_EQ(cell.Value, QString::fromLatin1(e.Value)) << e.Ref;
+        EXPECT_EQ(cell.IsNumber, e.IsNumber) << e.Ref;
+    }
+}
+
 } // namespace
