@@ -409,8 +409,8 @@ TEST_F(AcceptanceReference, TheListsOfTemplatesAndOfDistrictRegistriesShowTheNam
         Press(params, QStringLiteral("Выполнить"));
         const QPointer<QWidget> table = WaitWindow(kAnalytic);
         ASSERT_TRUE(table);
-        PressTool(table, QStringLiteral("Шаблоны"));
         const QString crossTables = QStringLiteral("Шаблоны аналитических кросс-таблиц");
+        PressTool(table, crossTables);
         const QPointer<QWidget> layouts = WaitWindow(crossTables);
         ASSERT_TRUE(layouts);
         EXPECT_EQ(CutCells(Grids(layouts).value(0)), QStringList());
@@ -451,7 +451,7 @@ TEST_F(AcceptanceReference, TheFieldListEditorNamesItsFieldAndADeletedTemplateLe
         const QPointer<QWidget> editor = WaitWindow(item);
         ASSERT_TRUE(editor);
         EXPECT_EQ(FieldText(editor, QStringLiteral("Название шаблона списка полей")), first);
-        Press(editor, QStringLiteral("Отмена"));
+        Key(Qt::Key_Escape);
         ASSERT_TRUE(WaitClosed(item));
 
         ClickRow(list, first, name);
