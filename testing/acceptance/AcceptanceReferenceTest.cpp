@@ -417,7 +417,9 @@ TEST_F(AcceptanceReference, TheListsOfTemplatesAndOfDistrictRegistriesShowTheNam
         Press(layouts, QStringLiteral("Выход"));
         ASSERT_TRUE(WaitClosed(crossTables));
         CloseBox(table);
-        WaitClosed(kAnalytic);
+        WaitBackTo(params);
+        Press(params, QStringLiteral("Выход"));
+        ASSERT_TRUE(WaitClosed(kAnalytic));
 
         const QPointer<QWidget> registries = OpenRegistries();
         ASSERT_TRUE(registries);
