@@ -433,9 +433,10 @@ TEST_F(AcceptanceReference, TheListsOfTemplatesAndOfDistrictRegistriesShowTheNam
     });
 }
 
-// The item editor of the field lists names its field after them; a
-// deletion, pending until Ok, takes the row out of the list at once, leaving
-// no empty row, and the next template is chosen; Cancel keeps it stored.
+// A deletion of a field list, pending until Ok, takes the row out of the
+// list at once, leaving no empty row, and the next template is chosen; the
+// item editor names its field after the field lists; Cancel keeps the
+// deleted one stored.
 TEST_F(AcceptanceReference, TheFieldListEditorNamesItsFieldAndADeletedTemplateLeavesNoEmptyRow)
 {
     const QString first = QStringLiteral("Пол и возраст"), next = QStringLiteral("Стадии по районам");
@@ -449,18 +450,17 @@ TEST_F(AcceptanceReference, TheFieldListEditorNamesItsFieldAndADeletedTemplateLe
         ASSERT_TRUE(list);
 
         ClickRow(list, first, name);
-        Press(list, QStringLiteral("Просмотр"));
-        const QPointer<QWidget> editor = WaitWindow(item);
-        ASSERT_TRUE(editor);
-        EXPECT_EQ(FieldText(editor, QStringLiteral("Название шаблона списка полей")), first);
-        Key(Qt::Key_Escape);
-        ASSERT_TRUE(WaitClosed(item));
-
-        ClickRow(list, first, name);
         Press(list, QStringLiteral("Удаление"));
         AnswerMessage(QStringLiteral("Да"));
         EXPECT_EQ(RowNames(list, name), QStringList{next});
         EXPECT_EQ(ChosenNames(Grids(list).value(0), name), QStringList{next});
+
+        Press(list, QStringLiteral("Просмотр"));
+        const QPointer<QWidget> editor = WaitWindow(item);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(FieldText(editor, QStringLiteral("Название шаблона списка полей")), next);
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(WaitClosed(item));
         Press(list, QStringLiteral("Отмена"));
         EXPECT_TRUE(WaitClosed(kFieldLists));
     });
