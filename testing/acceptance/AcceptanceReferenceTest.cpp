@@ -2,7 +2,8 @@
 // renamed or deleted in its reference is offered at once by the card and by
 // the report dialog, without a new login; a change the server refuses is
 // shown, leaves the reference's window on what is stored and is not sent
-// again, in each window that edits a reference.
+// again, in each window that edits a reference; the lists of stored
+// templates and of district registries show their names whole.
 #include "standin_server/VmSrDatabase.h"
 #include "testing/GridFit.h"
 #include "testing/acceptance/QueryRoads.h"
