@@ -126,7 +126,8 @@ void TfrmID_RU::Load(TZMode AMode, TZRefUser *AZRefUser)
         if (kind == rukExt)
             static_cast<TZRefUserExt *>(FZRU)->Load_NewIdNumbers();
         else if (kind == rukWithInfo)
-            Edit_ID->setText(CodeOf2Digits(ZFirstFreeFieldValue(FZRU->ZCDS(), 0, QStringLiteral("CD"), false)));
+            // Written as the stored districts' codes are: the plain number.
+            Edit_ID->setText(QString::number(ZFirstFreeFieldValue(FZRU->ZCDS(), 0, QStringLiteral("CD"), false)));
         else if (kind == rukTemplate)
             static_cast<TZRefUserExtWithData *>(FZRU)->Load_NewIdNumber();
         break;
@@ -378,8 +379,8 @@ bool TfrmID_RU::ZCanClose()
 {
     if (!TZFRoot_::ZCanClose())
         return false;
-    while (FZRU && FZRU->ZCDS()->ControlsDisabled())
-        FZRU->ZCDS()->EnableControls();
+    if (FZRU)
+        FZRU->ReEnableControls();
     return true;
 }
 

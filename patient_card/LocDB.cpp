@@ -125,8 +125,7 @@ void TfrmLocDB::Load(TZMode AMode, TZRefUser *AZRU)
 
     SetButtonStates();
     FZRU->ZCDS()->First();
-    while (FZRU->ZCDS()->ControlsDisabled())
-        FZRU->ZCDS()->EnableControls();
+    FZRU->ReEnableControls();
     Ref()->Activate_AreaFilter();
     ShowAreas();
     while (Ref()->ZClientDataSet_Area()->ControlsDisabled())
@@ -145,11 +144,12 @@ void TfrmLocDB::BindGrids()
     DBGrid_Area->setModel(DataSource_Area);
     connect(FZRU->ZCDS(), &TClientDataSet::Scrolled, this, &TfrmLocDB::ShowAreas, Qt::UniqueConnection);
     connect(FZRU->ZCDS(), &TClientDataSet::DataSetChanged, this, &TfrmLocDB::ShowAreas, Qt::UniqueConnection);
+    // The code column takes its texts' width and the name column the rest.
     ZShowGridFields(DBGrid_LocDB, {QStringLiteral("ID"), QStringLiteral("Name")},
-                    {QStringLiteral("Код"), FZRU->Column_Name_Title()});
+                    {QStringLiteral("Код"), FZRU->Column_Name_Title()}, true);
     DBGrid_LocDB->SetColumnAlignment(FZRU->Field_ID()->Index(), AlignmentOf(FZRU->ZAlignment_ID()));
     ZShowGridFields(DBGrid_Area, {QStringLiteral("ID"), QStringLiteral("Name")},
-                    {QStringLiteral("Код"), QStringLiteral("Название")});
+                    {QStringLiteral("Код"), QStringLiteral("Название")}, true);
 }
 
 void TfrmLocDB::ShowAreas()
@@ -237,12 +237,14 @@ void TfrmLocDB::ToolButton_DeleteClick()
 
 // The grids let go of the rows while they are sent: a taken apply reads the
 // registries and their vocabulary again, a refused one shows the stored
-// registries.
+// registries and their districts as they are now (another user's district
+// may be why it was refused).
 bool TfrmLocDB::ApplyAndReload()
 {
     DetachRef(*FZRU);
     if (ZShowResult(FRefUsers.Apply(*FZRU, FSession)))
         return true;
+    Ref()->ZClientDataSet_Area()->Refresh();
     BindGrids();
     SetButtonStates();
     ShowAreas();
@@ -258,16 +260,9 @@ void TfrmLocDB::DetachRef(TZRefUser &ARef)
     DBGrid_Area->setModel(nullptr);
 }
 
-// The two grids share the extra width.
+// The two grids share the extra width; in each the name column fills it.
 void TfrmLocDB::resizeEvent(QResizeEvent *event)
 {
     TfrmFormInfo::resizeEvent(event);
     Panel_LocDB->setFixedWidth(DesignPanelWidth + (width() - DesignWidth) / 2);
-    for (TDBGrid *grid : {DBGrid_LocDB, DBGrid_Area}) {
-        auto *model = qobject_cast<TDataSetTableModel *>(grid->model());
-        if (!model)
-            continue;
-        grid->setColumnWidth(model->DataSet()->FieldByName(QStringLiteral("ID"))->Index(), 34);
-        grid->ZSetFullColWidth_Last(true);
-    }
 }

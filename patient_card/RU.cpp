@@ -201,8 +201,7 @@ void TfrmRefUser::Load(TZMode AMode, TZRefUser *AZRU)
     CheckBox_SortID->setChecked(FZRU->ZIsSortID());
     SetSortOrder();
     FZRU->ZCDS()->First();
-    while (FZRU->ZCDS()->ControlsDisabled())
-        FZRU->ZCDS()->EnableControls();
+    FZRU->ReEnableControls();
     SetZIsLoad(true);
 }
 

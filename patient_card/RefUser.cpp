@@ -286,6 +286,12 @@ void TZRefUser::Close()
     FCDS->DisableControls();
 }
 
+void TZRefUser::ReEnableControls() const
+{
+    while (FCDS->ControlsDisabled())
+        FCDS->EnableControls();
+}
+
 void TZRefUser::LoadToZVoc(TZCheckedVocTree &AZVoc, TZTypeVisibleId AZTypeVisibleId,
                            const TZVocItemInfoClass &ADataClassType) const
 {

@@ -47,6 +47,9 @@ public:
     virtual void Load(bool AVmServer_dont_use, const QString &AFilter, qint32 AVmSrSysDataIndex);
     virtual void Open(bool AVmServer_dont_use);
     virtual void Close();
+    // Undoes every disabling of the dataset's controls (Close leaves them
+    // disabled), so that the views over the rows follow them again.
+    void ReEnableControls() const;
     // Copies every item into a vocabulary tree, one root each, coded by
     // the items' codes; the second form puts them under one new root.
     void LoadToZVoc(TZCheckedVocTree &AZVoc, TZTypeVisibleId AZTypeVisibleId,

@@ -85,6 +85,7 @@ void TfrmQT_Formulas::Load(TZMode mode, quint8 kind, TZRefUserExtWithData *ru)
     FModel = nullptr;
     if (FZRU) {
         FZRU->Open(false);
+        FZRU->ReEnableControls();
         FModel = new TDataSetTableModel(FZRU->ZCDS(), this);
         DBGrid_Formulas->setModel(FModel);
         QStringList fields{QStringLiteral("ID"), QStringLiteral("Name")};
@@ -94,11 +95,15 @@ void TfrmQT_Formulas::Load(TZMode mode, quint8 kind, TZRefUserExtWithData *ru)
             fields << QStringLiteral("Z_DataVL");
             titles << (cross ? QStringLiteral("Соответствует (*)") : QStringLiteral("Формула"));
         }
-        ZShowGridFields(DBGrid_Formulas, fields, titles);
+        // The stored names show whole: the field lists and cross-tables fit
+        // their columns to the texts, the last one taking the rest.
+        ZShowGridFields(DBGrid_Formulas, fields, titles, !IsFormulaKind());
         if (IsFormulaKind() && FQueryList && !FQueryList->ZFormulaId().isEmpty())
             FZRU->ZCDS()->Locate(QStringLiteral("ID"), FQueryList->ZFormulaId());
     }
     if (FItemEditor) {
+        if (FZRU)
+            FItemEditor->Label_Name->setText(FZRU->Column_Name_Title());
         FItemEditor->NewTemplateData = [this](TZRefUser &) { return Get_ZDataVL(FQT_Type); };
         FItemEditor->NewTemplateSuppInfo = kind == qfCrossTable ? FieldTemplates.TmpCD : nullptr;
         FItemEditor->NewTemplateLayout = kind == qfCrossTable ? FieldTemplates.Layout : nullptr;

@@ -3,6 +3,7 @@
 // the server reports changed, and Ctrl+Ins on a reference's combo box.
 #include "patient_card/TZRefUsers.h"
 #include "codec/ZSystem.h"
+#include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
@@ -11,6 +12,7 @@
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/IAppServer.h"
+#include "platform/remote/ResultCodes.h"
 #include "session/T_dmCON.h"
 #include "session/ZDataProc.h"
 #include "session/ZSysInfo.h"
@@ -29,6 +31,18 @@ QByteArray RuPacket(const QList<QPair<int, QString>> &rows)
                      {"UserCd", ftSmallint}, {"AddUserCd", ftSmallint}};
     for (const auto &row : rows)
         packet.Rows.append({1, row.first, row.second, QString::number(row.first), 24000, 24000, 1, 1});
+    return packet.Encode();
+}
+
+// Districts, all of local registry 1.
+QByteArray AreaPacket(const QList<QPair<int, QString>> &rows)
+{
+    TDataPacket packet;
+    packet.Fields = {{"DBCD", ftInteger},    {"CD", ftSmallint},        {"Name", ftString, 50},
+                     {"ID", ftString, 8},    {"SDate", ftSmallint},     {"AddSDate", ftSmallint},
+                     {"UserCd", ftSmallint}, {"AddUserCd", ftSmallint}, {"LocDBCD", ftSmallint}};
+    for (const auto &row : rows)
+        packet.Rows.append({1, row.first, row.second, QString::number(row.first), 24000, 24000, 1, 1, 1});
     return packet.Encode();
 }
 
@@ -266,6 +280,62 @@ TEST_F(RefUsers, LoadRefUsersReadsEachKindOfRowsAndFillsTheBoxes)
     EXPECT_EQ(server.Reads, QStringList{"Provider_Area"});
     refUsers.ReloadChanged(0, tvNone, session.SysInfo);
     EXPECT_EQ(server.Reads.size(), 1);
+}
+
+// Rows the server took from a reference's window are at once in the
+// vocabulary trees built from it: its own tree, and for the districts the
+// tree of this registry's own districts.
+TEST_F(RefUsers, AnAppliedReferenceRebuildsTheTreesThatShowIt)
+{
+    SysInfo(true, true);
+    const struct
+    {
+        const char *Name;
+        qint32 Number;
+        TZRefUserID Key, TreeKey;
+        QString Provider;
+        std::function<QByteArray(const QList<QPair<int, QString>> &)> Packet;
+        QVariantList NewRow;
+    } cases[] = {
+        {"settlements",
+         3,
+         TZRefUserID::Settlements,
+         TZRefUserID::Settlements,
+         "Provider_SubArea",
+         RuPacket,
+         {1, 5, "Заречье", "5", 24000, 24000, 1, 1}},
+        {"own districts",
+         2,
+         TZRefUserID::Districts,
+         TZRefUserID::LocalDistricts,
+         "Provider_Area",
+         AreaPacket,
+         {1, 5, "Заречье", "5", 24000, 24000, 1, 1, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        refUsers.Clear();
+        TZRefUser *ref = Make(c.Number);
+        refUsers.SetRefUser(c.Key, ref);
+        if (c.TreeKey != c.Key)
+            refUsers.SetRefUser(c.TreeKey, Make(c.Number));
+        TZCheckedVocTree tree;
+        refUsers.SetTree(c.TreeKey, &tree, tvNone);
+        server.Packets[c.Provider] = c.Packet({{1, "Центр"}});
+        refUsers.Load(session);
+        ASSERT_EQ(tree.GetNodeTextOfCD_(1), "Центр");
+
+        ref->Open(false);
+        ref->ZCDS()->InsertRecord(c.NewRow);
+        server.OnCall = [&](qint32 dispId, QVariantList &args) {
+            if (dispId != ZDisp::RefUser_Apply)
+                return;
+            args[2] = ZVmSr_Ok;
+            server.Packets[c.Provider] = c.Packet({{1, "Центр"}, {5, "Заречье"}});
+        };
+        EXPECT_TRUE(refUsers.Apply(*ref, session));
+        EXPECT_EQ(tree.GetNodeTextOfCD_(5), "Заречье");
+    }
 }
 
 } // namespace

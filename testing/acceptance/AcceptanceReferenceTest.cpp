@@ -3,21 +3,28 @@
 // offered at once by the card (and the user's own change by the report
 // dialog), without a new login; a change the server refuses is
 // shown, leaves the reference's window on what is stored and is not sent
-// again, in each window that edits a reference.
+// again, in each window that edits a reference; the lists of stored
+// templates and of district registries show their names whole.
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZLoginService.h"
 #include "session/T_dmCON.h"
 #include "standin_server/VmSrDatabase.h"
+#include "testing/GridFit.h"
 #include "testing/acceptance/QueryRoads.h"
+#include <QTableView>
 #include <algorithm>
 
 namespace {
 
 const QString kDistrict = QStringLiteral("4. Район:");
 const QString kDistricts = QStringLiteral("РАЙОНЫ");
+const QString kRegistries = QStringLiteral("РАЙОННЫЕ ВЕЛМОРЫ");
 const QString kForm7 = QStringLiteral("Форма №7");
+const QString kAnalytic = QStringLiteral("Аналитические таблицы и диаграммы");
+const QString kFieldChoice = QStringLiteral("Выбор полей и показателей аналитической таблицы");
+const QString kFieldLists = QStringLiteral("Шаблоны списков полей");
 
 class AcceptanceReference : public QueryRoads
 {
@@ -57,6 +64,61 @@ protected:
         const int row = int(RowNames(reference, header).indexOf(name));
         ASSERT_GE(row, 0) << "no row " << name.toStdString();
         ClickCell(Grids(reference).value(0), row, 0);
+    }
+
+    // The cells of a grid whose text its column cuts.
+    QStringList CutCells(QAbstractItemView *grid)
+    {
+        const QPointer<QAbstractItemView> shown(grid);
+        return Gui([&] {
+            const auto *table = qobject_cast<QTableView *>(shown.data());
+            return table ? ZCutCells(*table) : QStringList{QStringLiteral("no grid")};
+        });
+    }
+
+    // The texts of the chosen rows of a grid in the column with the header.
+    QStringList ChosenNames(QAbstractItemView *grid, const QString &header)
+    {
+        const QPointer<QAbstractItemView> shown(grid);
+        return Gui([&] {
+            QStringList names;
+            for (const QModelIndex &index : shown ? shown->selectionModel()->selectedIndexes() : QModelIndexList())
+                if (shown->model()->headerData(index.column(), Qt::Horizontal).toString() == header)
+                    names << index.data().toString();
+            return names;
+        });
+    }
+
+    // The tool that switches the delete mode on (it has no hint).
+    QPointer<QWidget> DeleteModeTool(QWidget *window)
+    {
+        const QPointer<QWidget> shown(window);
+        return Gui([&] {
+            for (QToolButton *tool : shown ? shown->findChildren<QToolButton *>() : QList<QToolButton *>())
+                if (tool->isCheckable() && tool->isVisible())
+                    return QPointer<QWidget>(tool);
+            return QPointer<QWidget>();
+        });
+    }
+
+    // The district registries from the main menu, for editing.
+    QPointer<QWidget> OpenRegistries()
+    {
+        OpenMenu({QStringLiteral("Справочники"), QStringLiteral("Локальные велморы")});
+        return WaitWindow(kRegistries);
+    }
+
+    // The query-list window of the analytic tables over the diagnoses of a
+    // year, and its field choice opened.
+    QPointer<QWidget> OpenFieldChoice(QPointer<QWidget> &params)
+    {
+        OpenMenu({QStringLiteral("Отчеты"), kAnalytic});
+        params = WaitWindow(kAnalytic + QStringLiteral(" (ввод параметров)"));
+        if (!params)
+            return {};
+        ChooseTemplate(params, QStringLiteral("Выявленные за год"));
+        Press(params, QStringLiteral("Выбор полей"));
+        return WaitWindow(kFieldChoice);
     }
 
     // A district typed into the item editor that the window's tool opened
@@ -162,6 +224,10 @@ TEST_F(AcceptanceReference, ADistrictChangedInItsReferenceIsOfferedAtOnce)
         Press(reference, QStringLiteral("Ok"));
         ASSERT_TRUE(WaitClosed(kDistricts));
         ASSERT_EQ(SqlValue("SELECT COUNT(*) FROM AREA WHERE Name = ? AND LocDBCD = 1", {added}).toInt(), 1);
+        // Its code is written as the stored districts' codes are: the
+        // number without leading zeros.
+        EXPECT_EQ(SqlValue("SELECT ID FROM AREA WHERE Name = ?", {added}).toString(),
+                  SqlValue("SELECT CAST(CD AS TEXT) FROM AREA WHERE Name = ?", {added}).toString());
         EXPECT_TRUE(Offers(CardDistricts(cd), added));
         EXPECT_TRUE(Offers(ReportDistricts(), added));
 
@@ -301,13 +367,14 @@ TEST_F(AcceptanceReference, ADistrictAnotherUserChangesIsOfferedByTheNextCard)
 // Cancel and a new opening show the row too, and a later Ok closes the
 // window without sending anything again and deletes nothing. The field list
 // is refused as a cross-table template names it; the district as another
-// administrator gave it to a clerk while the deletion was pending.
+// administrator gave it to a clerk while the deletion was pending; the
+// district registry as another one put a district into it meanwhile, which
+// the window then shows.
 TEST_F(AcceptanceReference, ARefusedDeletionLeavesTheStoredRowsAndIsNotSentAgain)
 {
     Exec(QStringLiteral("INSERT INTO AREA VALUES (838860800, 9, 'Морской', '9', 24000, 24000, 1, 1, 1)"));
-    const QString analytic = QStringLiteral("Аналитические таблицы и диаграммы");
-    const QString fieldChoice = QStringLiteral("Выбор полей и показателей аналитической таблицы");
-    const QString fieldLists = QStringLiteral("Шаблоны списков полей");
+    const QString south = QStringLiteral("Южная районная велмора");
+    Exec(QStringLiteral("INSERT INTO ZLOCDB VALUES (838860800, 3, '%1', '03', 24000, 24000, 1, 1)").arg(south));
     QPointer<QWidget> params, choice;
     const struct
     {
@@ -319,31 +386,53 @@ TEST_F(AcceptanceReference, ARefusedDeletionLeavesTheStoredRowsAndIsNotSentAgain
         std::function<QPointer<QWidget>()> Open;
         std::function<void(QWidget *)> Delete;
         QString Meanwhile;
+        // What else the window shows of the stored rows after the refusal.
+        std::function<void(QWidget *)> ShowsStored;
     } cases[] = {
-        {"the field lists of the analytic tables", fieldLists, QStringLiteral("Название"),
-         QStringLiteral("Стадии по районам"), QStringLiteral("ZTMPS"),
+        {"the field lists of the analytic tables",
+         kFieldLists,
+         QStringLiteral("Название"),
+         QStringLiteral("Стадии по районам"),
+         QStringLiteral("ZTMPS"),
          [&] {
              Press(choice, QStringLiteral("Шаблоны"));
-             return WaitWindow(fieldLists);
+             return WaitWindow(kFieldLists);
          },
          [&](QWidget *list) {
              ClickRow(list, QStringLiteral("Стадии по районам"), QStringLiteral("Название"));
              Press(list, QStringLiteral("Удаление"));
              AnswerMessage(QStringLiteral("Да"));
          },
-         QString()},
-        {"the districts reference", kDistricts, QStringLiteral("Название района"), QStringLiteral("Морской"),
-         QStringLiteral("AREA"), [&] { return OpenDistricts(); },
+         QString(),
+         {}},
+        {"the districts reference",
+         kDistricts,
+         QStringLiteral("Название района"),
+         QStringLiteral("Морской"),
+         QStringLiteral("AREA"),
+         [&] { return OpenDistricts(); },
          [&](QWidget *reference) { DeleteRow(reference, QStringLiteral("Морской")); },
-         QStringLiteral("INSERT INTO USERAREA (UserCd, AreaCd) SELECT CD, 9 FROM USERINFO WHERE UName = 'IVANOV'")},
+         QStringLiteral("INSERT INTO USERAREA (UserCd, AreaCd) SELECT CD, 9 FROM USERINFO WHERE UName = 'IVANOV'"),
+         {}},
+        {"the district registries", kRegistries, QStringLiteral("Название"), south, QStringLiteral("ZLOCDB"),
+         [&] { return OpenRegistries(); },
+         [&](QWidget *registries) {
+             Click(DeleteModeTool(registries));
+             EXPECT_TRUE(AnswerOk().contains(QStringLiteral("Пока включен режим удаления")));
+             ClickRow(registries, south, QStringLiteral("Название"));
+             PressTool(registries, QStringLiteral("Удаление"));
+         },
+         QStringLiteral("INSERT INTO AREA VALUES (838860800, 10, 'Южный', '10', 24000, 24000, 1, 1, 3)"),
+         [&](QWidget *registries) {
+             ClickRow(registries, south, QStringLiteral("Название"));
+             const TGridText districts = ReadGrid(Grids(registries).value(1));
+             EXPECT_EQ(districts.Rows.value(0).value(districts.Column(QStringLiteral("Название"))),
+                       QStringLiteral("Южный"));
+         }},
     };
 
     RunLoggedIn([&] {
-        OpenMenu({QStringLiteral("Отчеты"), analytic});
-        params = WaitWindow(analytic + QStringLiteral(" (ввод параметров)"));
-        ASSERT_TRUE(params);
-        Press(params, QStringLiteral("Выбор полей"));
-        choice = WaitWindow(fieldChoice);
+        choice = OpenFieldChoice(params);
         ASSERT_TRUE(choice);
         for (const auto &c : cases) {
             SCOPED_TRACE(c.Window);
@@ -360,6 +449,8 @@ TEST_F(AcceptanceReference, ARefusedDeletionLeavesTheStoredRowsAndIsNotSentAgain
             EXPECT_TRUE(AnswerOk().contains(QStringLiteral("удалить невозможно")));
             EXPECT_EQ(ModalWindow(), window) << Title(ModalWindow()).toStdString();
             EXPECT_TRUE(RowNames(window, c.Header).contains(c.Row));
+            if (c.ShowsStored)
+                c.ShowsStored(window);
 
             Press(window, QStringLiteral("Отмена"));
             ASSERT_TRUE(WaitClosed(c.Title));
@@ -371,13 +462,93 @@ TEST_F(AcceptanceReference, ARefusedDeletionLeavesTheStoredRowsAndIsNotSentAgain
             EXPECT_EQ(SqlValue(count, {c.Row}).toLongLong(), stored);
             if (choice) {
                 Press(choice, QStringLiteral("Отмена"));
-                WaitClosed(fieldChoice);
+                WaitClosed(kFieldChoice);
                 Press(params, QStringLiteral("Выход"));
-                WaitClosed(analytic);
+                WaitClosed(kAnalytic);
                 choice = nullptr;
             }
         }
     });
+}
+
+// The stored templates of the analytic tables and the district registries
+// show their names whole in the windows that list them, at the windows' own
+// size.
+TEST_F(AcceptanceReference, TheListsOfTemplatesAndOfDistrictRegistriesShowTheNamesWhole)
+{
+    RunLoggedIn([&] {
+        QPointer<QWidget> params;
+        const QPointer<QWidget> choice = OpenFieldChoice(params);
+        ASSERT_TRUE(choice);
+        Press(choice, QStringLiteral("Шаблоны"));
+        const QPointer<QWidget> fieldLists = WaitWindow(kFieldLists);
+        ASSERT_TRUE(fieldLists);
+        EXPECT_EQ(CutCells(Grids(fieldLists).value(0)), QStringList());
+        Press(fieldLists, QStringLiteral("Отмена"));
+        ASSERT_TRUE(WaitClosed(kFieldLists));
+
+        Press(choice, QStringLiteral("По умолчанию"));
+        Press(choice, QStringLiteral("Ok"));
+        WaitBackTo(params);
+        Press(params, QStringLiteral("Выполнить"));
+        const QPointer<QWidget> table = WaitWindow(kAnalytic);
+        ASSERT_TRUE(table);
+        const QString crossTables = QStringLiteral("Шаблоны аналитических кросс-таблиц");
+        PressTool(table, crossTables);
+        const QPointer<QWidget> layouts = WaitWindow(crossTables);
+        ASSERT_TRUE(layouts);
+        EXPECT_EQ(CutCells(Grids(layouts).value(0)), QStringList());
+        Press(layouts, QStringLiteral("Выход"));
+        ASSERT_TRUE(WaitClosed(crossTables));
+        CloseBox(table);
+        WaitBackTo(params);
+        Press(params, QStringLiteral("Выход"));
+        ASSERT_TRUE(WaitClosed(kAnalytic));
+
+        const QPointer<QWidget> registries = OpenRegistries();
+        ASSERT_TRUE(registries);
+        ClickRow(registries, QStringLiteral("Северная районная велмора"), QStringLiteral("Название"));
+        for (const QPointer<QAbstractItemView> &grid : Grids(registries)) {
+            EXPECT_FALSE(ReadGrid(grid).Rows.isEmpty());
+            EXPECT_EQ(CutCells(grid), QStringList());
+        }
+        Press(registries, QStringLiteral("Отмена"));
+        EXPECT_TRUE(WaitClosed(kRegistries));
+    });
+}
+
+// A deletion of a field list, pending until Ok, takes the row out of the
+// list at once, leaving no empty row, and the next template is chosen; the
+// item editor names its field after the field lists; Cancel keeps the
+// deleted one stored.
+TEST_F(AcceptanceReference, TheFieldListEditorNamesItsFieldAndADeletedTemplateLeavesNoEmptyRow)
+{
+    const QString first = QStringLiteral("Пол и возраст"), next = QStringLiteral("Стадии по районам");
+    const QString name = QStringLiteral("Название"), item = QStringLiteral("ШАБЛОН СПИСКА ПОЛЕЙ");
+    RunLoggedIn([&] {
+        QPointer<QWidget> params;
+        const QPointer<QWidget> choice = OpenFieldChoice(params);
+        ASSERT_TRUE(choice);
+        Press(choice, QStringLiteral("Шаблоны"));
+        const QPointer<QWidget> list = WaitWindow(kFieldLists);
+        ASSERT_TRUE(list);
+
+        ClickRow(list, first, name);
+        Press(list, QStringLiteral("Удаление"));
+        AnswerMessage(QStringLiteral("Да"));
+        EXPECT_EQ(RowNames(list, name), QStringList{next});
+        EXPECT_EQ(ChosenNames(Grids(list).value(0), name), QStringList{next});
+
+        Press(list, QStringLiteral("Просмотр"));
+        const QPointer<QWidget> editor = WaitWindow(item);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(FieldText(editor, QStringLiteral("Название шаблона списка полей")), next);
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(WaitClosed(item));
+        Press(list, QStringLiteral("Отмена"));
+        EXPECT_TRUE(WaitClosed(kFieldLists));
+    });
+    EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM ZTMPS WHERE Name = ?", {first}).toInt(), 1);
 }
 
 } // namespace
