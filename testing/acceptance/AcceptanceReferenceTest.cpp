@@ -1,8 +1,9 @@
 // The user references as their editors leave them: a district added,
 // renamed or deleted in its reference is offered at once by the card and by
-// the report dialog, without a new login; a change the server refuses is
-// shown, leaves the reference's window on what is stored and is not sent
-// again, in each window that edits a reference.
+// the report dialog, without a new login, and its population is typed for a
+// year stored before it; a change the server refuses is shown, leaves the
+// reference's window on what is stored and is not sent again, in each
+// window that edits a reference.
 #include "standin_server/VmSrDatabase.h"
 #include "testing/acceptance/QueryRoads.h"
 #include <algorithm>
