@@ -79,9 +79,12 @@ bool MayEdit(TVmSrCall &call)
     return false;
 }
 
+// A year is stored while either table holds a row of it: a year whose list
+// row is gone but whose rows are left can be deleted, and is not added twice.
 bool YearExists(TVmSrDatabase &db, qint32 year)
 {
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT 1 FROM POPINFO WHERE Year_ = ?"));
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT 1 FROM POPINFO WHERE Year_ = ?1 "
+                                                 "UNION ALL SELECT 1 FROM POPDATA WHERE Year_ = ?1"));
     query.Bind(1, year);
     return query.Step();
 }
@@ -142,17 +145,24 @@ QVariant PopYear_Delete(TVmSrCall &call)
 }
 
 // Years come and go only through PopYear_Add and PopYear_Delete: a save
-// changes existing rows, each changed row stamped with the server's day and
-// the session's user.
+// changes the figures of existing rows, never the registry, year,
+// territory or sex a row belongs to, each changed row stamped with the
+// server's day and the session's user.
 TVmSrDeltaTarget PopTarget(TVmSrCall &call, const QString &table, const QStringList &keys)
 {
     TVmSrDeltaTarget target;
     target.Table = table;
     target.KeyFields = keys;
     target.Stamp = TVmSrAuditStamp{call.Session.UserCd(), ZVmSrToday()};
-    target.Check = [](const TDeltaPacket &, const TDeltaChange &change) {
+    target.Check = [keys](const TDeltaPacket &packet, const TDeltaChange &change) {
         if (change.Kind != dkModify)
             throw EDatabaseError(QStringLiteral("Данные о численности населения можно только изменять"));
+        for (const QString &key : keys) {
+            const int i = PacketFieldIndex(packet.Fields, key);
+            if (change.Changed.value(i) && change.Cur.value(i) != change.Orig.value(i))
+                throw EDatabaseError(QStringLiteral("Строку данных о численности населения нельзя перенести в другой "
+                                                    "год, район, пол или регистр: изменяются только численности"));
+        }
     };
     return target;
 }
@@ -201,6 +211,18 @@ QString ZVmSrPopRowEmptySql()
     for (int i = 0; i < SlotCount; ++i)
         zeros << QStringLiteral("G_%1 = 0").arg(i);
     return zeros.join(QStringLiteral(" AND "));
+}
+
+void ZVmSrAddDistrictPopRows(TVmSrDatabase &db, qint32 areaCd, qint16 userCd)
+{
+    TVmSrQuery rows(db.Handle(),
+                    QStringLiteral("INSERT INTO POPDATA (Sex, AreaCd, Year_, DBCD, %1) "
+                                   "SELECT DISTINCT D.Sex, ?1, D.Year_, D.DBCD, ?2, ?2, ?3, ?3 FROM POPDATA AS D "
+                                   "JOIN POPINFO AS I ON I.DBCD = D.DBCD AND I.Year_ = D.Year_ "
+                                   "WHERE NOT EXISTS (SELECT 1 FROM POPDATA AS E WHERE E.DBCD = D.DBCD "
+                                   "AND E.Year_ = D.Year_ AND E.AreaCd = ?1 AND E.Sex = D.Sex)")
+                        .arg(AuditColumns));
+    rows.Bind(1, areaCd).Bind(2, ZVmSrToday()).Bind(3, userCd).Exec();
 }
 
 void ZVmSrEnsurePopGroupViews(TVmSrDatabase &db)

@@ -107,7 +107,8 @@ QByteArray ReadZRef(TVmSrProviderRead &read)
 
 // A column that holds a reference's codes, on the rows its condition
 // keeps, and whose it is, for the refusal's text. Rows that Empty keeps
-// hold nothing: they keep no row and go with it.
+// hold nothing: they keep no row and go with it, and Fill gives a new row
+// of the reference its own (by its code, stamped with the user).
 struct TRefHolder
 {
     QString Table;
@@ -115,6 +116,7 @@ struct TRefHolder
     QString Where;
     QString Holders;
     QString Empty = QString();
+    void (*Fill)(TVmSrDatabase &, qint32, qint16) = nullptr;
 };
 
 // The rows a reference's codes name and every column that refers to them;
@@ -136,7 +138,7 @@ TRefHolder CardColumn(const QString &table, const QString &column)
 
 // Every column of the registry that holds a reference's codes: the cards',
 // the accounts' districts, the population by district (rows of zeros, as a
-// new year makes them, go with their district), the districts and treating
+// new year makes them, come and go with their district), the districts and treating
 // doctors of a district registry and the registry's own one (the system
 // data, 1 where unset), and the cross-table templates' field lists (both
 // template numbers, as they share a table and its codes). A row that one of
@@ -158,7 +160,7 @@ const QHash<qint32, TRefUse> &RefUses()
               {CardColumn("Patient", "AreaCD"),
                {"USERAREA", "AreaCd", QString(), QStringLiteral("доступные районы пользователей")},
                {"POPDATA", "AreaCd", " AND AreaCd <> 0", QStringLiteral("данные о численности населения"),
-                ZVmSrPopRowEmptySql()}}),
+                ZVmSrPopRowEmptySql(), ZVmSrAddDistrictPopRows}}),
         plain(3, "НАСЕЛЕННЫЕ ПУНКТЫ", {CardColumn("Patient", "SubAreaCD")}),
         plain(4, "НАБЛЮДАЮЩИЕ МЕДИЦИНСКИЕ УЧРЕЖДЕНИЯ", {CardColumn("Patient", "ObserverCD")}),
         plain(5, "ЛЕЧЕБНЫЕ УЧРЕЖДЕНИЯ",
@@ -262,11 +264,12 @@ void CheckKeysKept(const TRefUse &use, const QStringList &keys, const TDeltaPack
 }
 
 // What a packet touched, gathered while its changes are checked: the codes
-// of the reference's rows it deleted or changed, and the keys of the rows
-// it wrote.
+// of the reference's rows it deleted or changed, those it added, and the
+// keys of the rows it wrote.
 struct TPacketRows
 {
     QSet<qint32> Left;
+    QSet<qint32> Added;
     QList<QVariantList> Written;
 };
 
@@ -278,6 +281,8 @@ void NoteRows(TVmSrDatabase &db, const TRefUse &use, TPacketRows &rows, const QS
         rows.Left.insert(code);
     if (change.Kind == dkDelete)
         return;
+    if (change.Kind == dkInsert)
+        rows.Added.insert(ZVmSrDeltaValue(packet, change.Cur, QStringLiteral("CD")).toInt());
     QVariantList key;
     for (const QString &field : keys)
         key.append(ZVmSrWrittenValue(packet, change, field));
@@ -286,9 +291,10 @@ void NoteRows(TVmSrDatabase &db, const TRefUse &use, TPacketRows &rows, const QS
 
 // The packet as it leaves the registry: a code it took away that something
 // still refers to, or a row it wrote that names a row not stored, refuses
-// it whole. Rows that hold nothing go with the code they refer to.
+// it whole. Rows that hold nothing go with the code they refer to, and come
+// with a code it added.
 void JudgePacket(TVmSrDatabase &db, const TRefUse &use, const QString &table, const QStringList &keys,
-                 const TPacketRows &rows)
+                 const TPacketRows &rows, qint16 userCd)
 {
     for (const qint32 code : rows.Left) {
         if (Stands(db, use, code))
@@ -303,6 +309,10 @@ void JudgePacket(TVmSrDatabase &db, const TRefUse &use, const QString &table, co
     const QString written = keys.join(QStringLiteral(" = ? AND ")) + QStringLiteral(" = ?");
     for (const QVariantList &key : rows.Written)
         ZVmSrCheckReferredRowsStand(db, table, written, key);
+    for (const qint32 code : rows.Added)
+        for (const TRefHolder &holder : use.Holders)
+            if (holder.Fill)
+                holder.Fill(db, code, userCd);
 }
 
 // Deleting needs the delete mode where the reference asks for it, rows in
@@ -326,7 +336,9 @@ TVmSrDeltaTarget RefTarget(TVmSrCall &call, const QString &table, const QStringL
         CheckKeysKept(use, keys, packet, change);
         NoteRows(db, use, *rows, keys, packet, change);
     };
-    target.Applied = [&db, use, table, keys, rows]() { JudgePacket(db, use, table, keys, *rows); };
+    target.Applied = [&db, use, table, keys, rows, userCd = call.Session.UserCd()]() {
+        JudgePacket(db, use, table, keys, *rows, userCd);
+    };
     return target;
 }
 

@@ -44,33 +44,33 @@ TEST_F(SysInfoStandin, SystemDataCarryTheSeedValues)
     EXPECT_FALSE(cds.Active());
 }
 
-TEST_F(SysInfoStandin, ReadOnlyAnalystLoadsRightsOptionsAndDistricts)
+TEST_F(SysInfoStandin, ReadOnlyClerkOfTwoDistrictsLoadsRightsOptionsAndDistricts)
 {
     LogIn("SIDOROV", "sidorov-2026");
     const auto info = LoadUser();
 
     EXPECT_EQ(info->CD, 5);
-    EXPECT_EQ(info->UType, 20);
+    EXPECT_EQ(info->UType, 10);
     EXPECT_EQ(info->UName, "SIDOROV");
     EXPECT_EQ(info->UFIO, QStringLiteral("Сидоров Сидор Сидорович"));
     EXPECT_EQ(info->UArea(), (QList<qint32>{3, 7}));
     EXPECT_EQ(info->URegion, 50);
     EXPECT_FALSE(info->DefaultEdit());
-    // Rights 0, 3, 4, 19 and the inverted 23; options 0 and the inverted 1.
+    // Rights 0, 3, 4 and the inverted 23; options 0 and the inverted 1.
     EXPECT_TRUE(info->UReadOnly());
-    EXPECT_TRUE(info->URep_F7() && info->URep_F35() && info->URep_OLAP());
-    EXPECT_FALSE(info->URep_RT() || info->UCanEditRU() || info->UAvtoUpdate());
+    EXPECT_TRUE(info->URep_F7() && info->URep_F35());
+    EXPECT_FALSE(info->URep_OLAP() || info->URep_RT() || info->UCanEditRU() || info->UAvtoUpdate());
     EXPECT_TRUE(info->UPatients());
     EXPECT_FALSE(info->UPatients_ID());
     EXPECT_TRUE(info->UVisibleCodes());
     EXPECT_FALSE(info->URootControlsVisible());
     EXPECT_FALSE(info->UFullScreenRK());
 
-    // Type 20 reaches access group 20, not 30; read-only may only view.
-    EXPECT_TRUE(info->IsAccess(20));
+    // Type 10 reaches access group 10, not 20; read-only may only view.
+    EXPECT_TRUE(info->IsAccess(10));
     EXPECT_TRUE(info->IsAccessMode(mdVIEW));
     const auto infoBox = [](const QString &text) { return QList<TZNote>{{TZNote::nkInfo, text, TZNote::nfBox}}; };
-    const TZResult group = info->IsAccess(30);
+    const TZResult group = info->IsAccess(20);
     EXPECT_FALSE(group);
     EXPECT_EQ(group.Notes, infoBox(QStringLiteral("Недостаточно прав для доступа к информации!")));
     const TZResult add = info->IsAccessMode(mdADD);

@@ -232,7 +232,7 @@ TEST_F(StandinRights, ProvidersGiveEachAccountItsRowsAndColumns)
     const qint64 all = Count(QStringLiteral("SELECT COUNT(*) FROM Id"));
     const qint64 visible =
         Count(QStringLiteral("SELECT COUNT(*) FROM Id JOIN Patient AS P ON P.DBCD = Id.DBCD AND "
-                             "P.CD = Id.CD WHERE P.AreaCD IN (3, 7) AND COALESCE(Id.GAccess, 0) <= 20"));
+                             "P.CD = Id.CD WHERE P.AreaCD IN (3, 7) AND COALESCE(Id.GAccess, 0) <= 10"));
     ASSERT_GT(visible, 0);
     ASSERT_LT(visible, all);
 

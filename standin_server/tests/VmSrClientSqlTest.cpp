@@ -158,7 +158,7 @@ protected:
     QSet<qint32> His()
     {
         return Codes("SELECT I.CD FROM Id I JOIN Patient P ON P.DBCD = I.DBCD AND P.CD = I.CD "
-                     "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 20");
+                     "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 10");
     }
 };
 
@@ -424,14 +424,14 @@ TEST_F(ClientSql, AStatementPastTheHeapBoundStopsWithAReason)
     EXPECT_EQ(sum(), lengths);
 }
 
-// Sidorov (user type 20) sees districts 3 and 7 and access groups up to 20.
+// Sidorov (user type 10) sees districts 3 and 7 and access groups up to 10.
 // The cells are form No. 7's first line at all ages (the form's column 5,
 // which the client sends reduced by 5) and form No. 35's first line in
 // table 2100, column 6.
 TEST_F(ClientSql, AFormCellListsOnlyThePatientsOfTheUsersDistricts)
 {
     const QSet<qint32> his = Codes("SELECT I.CD FROM Id I JOIN Patient P ON P.DBCD = I.DBCD AND P.CD = I.CD "
-                                   "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 20");
+                                   "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 10");
     const QVariantList options{false, qint16(-32767), qint16(-32767), true, false, false};
     const struct
     {

@@ -114,10 +114,10 @@ TEST_F(OlapService, TextSeesThePatientsOfTheUsersDistrictsOnly)
     ASSERT_EQ(CodeOf(Prepare(As(Sidorov), GroupedText)), 0);
     const TZReply reply = Fetch(As(Sidorov));
     ASSERT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
-    // His districts, and the access groups up to his type, 20.
+    // His districts, and the access groups up to his type, 10.
     const auto his =
         Direct(QStringLiteral("WHERE P.AreaCD IN (3, 7) AND (SELECT GAccess FROM Id WHERE Id.DBCD = P.DBCD "
-                              "AND Id.CD = P.CD) <= 20"));
+                              "AND Id.CD = P.CD) <= 10"));
     EXPECT_FALSE(his.empty());
     EXPECT_EQ(Counts(TDataPacket::Decode(reply.Packet).Rows), his);
 
@@ -153,7 +153,7 @@ TEST_F(OlapService, AColumnNullInEveryRowGivesEachRowOnce)
         QString Where; // of the user's patients
     } cases[] = {
         {Admin, "SELECT CD, NULL AS X FROM Id", {}},
-        {Sidorov, "SELECT CD, Family FROM Id", "WHERE P.AreaCD IN (3, 7) AND I.GAccess <= 20"},
+        {Sidorov, "SELECT CD, Family FROM Id", "WHERE P.AreaCD IN (3, 7) AND I.GAccess <= 10"},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(CodeOf(Prepare(As(c.User), QString::fromLatin1(c.Text))), 0) << c.Text;
@@ -326,7 +326,7 @@ TEST_F(OlapService, RefusesTextsThatWriteOrReachPastTheRestriction)
     // A quoted table name is the restricted table as well.
     ASSERT_EQ(CodeOf(Prepare(As(Sidorov), "SELECT COUNT(*) FROM \"Patient\"")), 0);
     TVmSrQuery his(Db.Handle(), "SELECT COUNT(*) FROM Patient AS P WHERE AreaCD IN (3, 7) AND (SELECT GAccess FROM "
-                                "Id WHERE Id.DBCD = P.DBCD AND Id.CD = P.CD) <= 20");
+                                "Id WHERE Id.DBCD = P.DBCD AND Id.CD = P.CD) <= 10");
     his.Step();
     EXPECT_EQ(TDataPacket::Decode(Fetch(As(Sidorov)).Packet).Rows.at(0).at(0), his.Value(0).toInt());
 }

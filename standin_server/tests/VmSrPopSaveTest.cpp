@@ -1,6 +1,8 @@
 // A year's population save (301): the rows it changes carry the server's
 // day and the saving user whatever the packet says, the rows it leaves keep
-// their stamps, and a refused save leaves every row as stored.
+// their stamps, a row never moves to another registry, year, territory or
+// sex, and a refused save leaves every row as stored; a year whose rows an
+// earlier server let move is added and deleted in the users' words.
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDeltaApply.h"
@@ -67,13 +69,19 @@ protected:
         return {};
     }
 
-    // The save's answer: its code and text.
+    // A call's answer: its code and text, or the text of a server fault.
+    QString Answer(qint16 user, qint32 method, const QVariantList &args)
+    {
+        const TZReply reply = Call(user, method, args);
+        if (reply.Status != TZReplyStatus::Ok)
+            return QStringLiteral("fault ") + reply.ErrorText;
+        return QStringLiteral("%1 %2")
+            .arg(ZDispOut(method, reply.Args, ZArgAny::Code).toInt())
+            .arg(ZDispOut(method, reply.Args, ZArgAny::Text).toString());
+    }
     QString Save(qint16 user, const QVariant &info, const QVariant &data)
     {
-        const TZReply reply = Call(user, ZDisp::PopData_Save, {info, data});
-        return QStringLiteral("%1 %2")
-            .arg(ZDispOut(ZDisp::PopData_Save, reply.Args, ZArgAny::Code).toInt())
-            .arg(ZDispOut(ZDisp::PopData_Save, reply.Args, ZArgAny::Text).toString());
+        return Answer(user, ZDisp::PopData_Save, {info, data});
     }
 
     // Every row of both tables as stored, audit columns included.
@@ -167,4 +175,64 @@ TEST_F(PopSave, ChangedRowsCarryTheServersDayAndUserAndRefusalsKeepEveryRow)
         QString::number(data.Rows.size() - 2));
     EXPECT_EQ(Text(added.arg("POPINFO")), addedInfo);
     EXPECT_EQ(Text(added.arg("POPDATA")), addedData);
+}
+
+// A modify of a row's key would move its figures out of every rate: each is
+// refused whole, whatever else the packet changes.
+TEST_F(PopSave, ARowKeepsItsRegistryYearTerritoryAndSex)
+{
+    const TDataPacket info = ReadYear(Ivanov, "Provider_PopInfo");
+    const TDataPacket data = ReadYear(Ivanov, "Provider_PopData");
+    const QVariantList year = info.Rows.value(0);
+    const TDeltaChange figure = Changed(data, RowOf(data, 1, 1), {{"G_15", 555}});
+    QList<TDeltaChange> wholeYear;
+    for (const QVariantList &row : data.Rows)
+        wholeYear << Changed(data, row, {{"Year_", 2099}});
+    const struct
+    {
+        const char *Case;
+        QVariant Info;
+        QList<TDeltaChange> Data;
+    } cases[] = {
+        {"a district's row to district 99", QVariant(), {figure, Changed(data, RowOf(data, 1, 2), {{"AreaCd", 99}})}},
+        {"the region's row to 98", QVariant(), {Changed(data, RowOf(data, 0, 1), {{"AreaCd", 98}})}},
+        {"a row to sex 3", QVariant(), {Changed(data, RowOf(data, 0, 2), {{"Sex", 3}})}},
+        {"a row to 1900", QVariant(), {Changed(data, RowOf(data, 3, 1), {{"Year_", 1900}, {"G_0", 1}})}},
+        {"a row to another registry", QVariant(), {Changed(data, RowOf(data, 3, 2), {{"DBCD", 838860801}})}},
+        {"the whole year to 2099", TDeltaPacket{info.Fields, {Changed(info, year, {{"Year_", 2099}})}}.Encode(),
+         wholeYear},
+        {"the year's list row to 2026",
+         TDeltaPacket{info.Fields, {Changed(info, year, {{"Year_", 2026}})}}.Encode(),
+         {figure}},
+    };
+    const QStringList before = Stored();
+    for (const auto &c : cases) {
+        EXPECT_EQ(Save(Ivanov, c.Info, TDeltaPacket{data.Fields, c.Data}.Encode()),
+                  "16385 Ошибка при сохранении данных о численности населения: Строку данных о численности "
+                  "населения нельзя перенести в другой год, район, пол или регистр: изменяются только численности")
+            << c.Case;
+        EXPECT_EQ(Stored(), before) << c.Case;
+    }
+    // A key sent as changed but as it was is no move.
+    ASSERT_EQ(
+        Save(Ivanov, QVariant(),
+             TDeltaPacket{data.Fields, {Changed(data, RowOf(data, 1, 1), {{"G_15", 555}, {"AreaCd", 1}})}}.Encode()),
+        "0 ");
+    EXPECT_EQ(Text("SELECT G_15 FROM POPDATA WHERE AreaCd = 1 AND Sex = 1 AND Year_ = 2025"), "555");
+}
+
+// Rows of a year without its list row, as a move of an earlier server left
+// them: the year is not added over them, with the users' words, and is
+// deleted whole.
+TEST_F(PopSave, AYearLeftWithoutItsListRowIsRefusedAsStoredAndDeleted)
+{
+    Db.ExecScript(QStringLiteral("INSERT INTO POPDATA (Sex, AreaCd, Year_, DBCD, G_0) "
+                                 "SELECT Sex, AreaCd, 2026, DBCD, G_0 FROM POPDATA WHERE Year_ = 2025"));
+    const QStringList before = Stored();
+    EXPECT_EQ(Answer(Ivanov, ZDisp::PopYear_Add, {2026}), "16385 Данные о численности населения за 2026 год уже есть");
+    EXPECT_EQ(Stored(), before);
+    EXPECT_EQ(Answer(Ivanov, ZDisp::PopYear_Delete, {2026}), "0 ");
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM POPDATA WHERE Year_ = 2026"), "0");
+    EXPECT_EQ(Answer(Ivanov, ZDisp::PopYear_Add, {2026}), "0 ");
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM POPINFO WHERE Year_ = 2026"), "1");
 }

@@ -6,13 +6,16 @@
 // while the reference window's own changes (a new row, a new name, an unused
 // row deleted) are saved. A save is judged by the rows it leaves: none of
 // them names a row that is not stored, whatever the order of its changes.
-// Population rows of zeros keep no district: they go with it.
+// Population rows of zeros keep no district: they come and go with it.
 #include "StandinLoginClient.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispSignatures.h"
+#include "standin_server/VmSrDeltaApply.h"
+#include "standin_server/VmSrPopService.h"
 #include "standin_server/VmSrProvider.h"
 #include "testing/QueryRowTexts.h"
 #include "testing/StandinServiceFixture.h"
+#include <sqlite3.h>
 
 namespace {
 
@@ -172,16 +175,15 @@ TEST_F(RefService, EveryColumnThatRefersToARowKeepsIt)
         ASSERT_EQ(Save(c, first.Fields, TDeltaChange{dkInsert, {}, QList<bool>(row.size(), true), row}), QString());
         EXPECT_TRUE(MayGo(c, fresh));
 
-        TVmSrQuery refer(Db.Handle(), QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = (SELECT MIN(rowid) FROM %1 "
-                                                     "WHERE %3)")
+        // A row of the holder comes to refer to the new row (a new district's
+        // population row of zeros gives way to it).
+
+        TVmSrQuery refer(Db.Handle(), QStringLiteral("UPDATE OR REPLACE %1 SET %2 = ? WHERE rowid = (SELECT MIN(rowid) "
+                                                     "FROM %1 WHERE %3)")
                                           .arg(QLatin1String(h.Table), QLatin1String(h.Column), QLatin1String(h.Rows)));
         refer.Bind(1, fresh);
         refer.Exec();
-        ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
-                             .arg(QLatin1String(h.Table), QLatin1String(h.Column)),
-                         {fresh})
-                      .toInt(),
-                  1);
+        ASSERT_EQ(sqlite3_changes(Db.Handle()), 1);
 
         const auto before = Everything();
         EXPECT_FALSE(MayGo(c, fresh));
@@ -239,20 +241,39 @@ TEST_F(RefService, RowsInUseKeepTheirCodesAndStayWhileTheWindowsChangesAreSaved)
     }
 }
 
-// A new year gives every district population rows of zeros: they keep no
-// district and go with it; a row with any figure keeps it.
-TEST_F(RefService, PopulationRowsOfZerosGoWithTheirDistrict)
+// A new district gets population rows of zeros in every stored year, of
+// each sex the year's rows have, as a new year gives every district: its
+// population can be typed. They keep no district and go with it; a row with
+// any figure keeps it.
+TEST_F(RefService, PopulationRowsOfZerosComeAndGoWithTheirDistrict)
 {
     DeleteModeOn(*this);
     const TRefCase &districts = Cases[1];
     constexpr qint32 Mistake = 20;
+    // A stored year whose rows have one sex only.
+    ASSERT_EQ(Refusal(*this, Ivanov, ZDisp::PopYear_Add, {2039}), QString());
+    Db.ExecScript(QStringLiteral("DELETE FROM POPDATA WHERE Year_ = 2039 AND Sex = 2"));
+    const QString sexesOfYears =
+        QStringLiteral("SELECT DISTINCT Year_ || '/' || Sex FROM POPDATA WHERE AreaCd <> %1 ORDER BY 1").arg(Mistake);
+    const QStringList expected = Texts(sexesOfYears);
+    ASSERT_GE(expected.size(), 3);
     const TDataPacket first = Row(districts, 1);
     QVariantList row = first.Rows.at(0);
     row[PacketFieldIndex(first.Fields, QStringLiteral("CD"))] = Mistake;
     ASSERT_EQ(Save(districts, first.Fields, TDeltaChange{dkInsert, {}, QList<bool>(row.size(), true), row}), QString());
+    EXPECT_EQ(
+        Texts(QStringLiteral("SELECT Year_ || '/' || Sex FROM POPDATA WHERE AreaCd = %1 AND %2 AND SDate = %3 AND "
+                             "AddSDate = %3 AND UserCd = %4 AND AddUserCd = %4 ORDER BY 1")
+                  .arg(Mistake)
+                  .arg(ZVmSrPopRowEmptySql())
+                  .arg(ZVmSrToday())
+                  .arg(Ivanov)),
+        expected);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM POPDATA WHERE AreaCd = %1").arg(Mistake)).toInt(),
+              expected.size());
     ASSERT_EQ(Refusal(*this, Ivanov, ZDisp::PopYear_Add, {2040}), QString());
     const QString rowsOfMistake = QStringLiteral("SELECT COUNT(*) FROM POPDATA WHERE AreaCd = %1").arg(Mistake);
-    ASSERT_EQ(Scalar(rowsOfMistake).toInt(), 2);
+    ASSERT_EQ(Scalar(rowsOfMistake + QStringLiteral(" AND Year_ = 2040")).toInt(), 2);
     const auto figure = [this](qint32 value) {
         TVmSrQuery set(Db.Handle(), QStringLiteral("UPDATE POPDATA SET G_40 = ? WHERE AreaCd = ? AND Sex = 2"));
         set.Bind(1, value).Bind(2, Mistake);

@@ -184,7 +184,7 @@ TEST_F(SearchService, DistrictsAndTheIdentificationRightLimitWhatAUserSees)
     const QSet<qint32> all = Codes("SELECT CD FROM Id");
     // Within his districts, the access groups up to his user type (20).
     const QSet<qint32> his = Codes("SELECT P.CD FROM Patient P JOIN Id I ON I.DBCD = P.DBCD AND I.CD = P.CD "
-                                   "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 20");
+                                   "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 10");
     ASSERT_FALSE(his.isEmpty());
     EXPECT_EQ(Found(As(Sidorov), 20, "Provider_FP", "(A.BirthSDate IS NOT NULL)"), his);
     EXPECT_EQ(Found(As(Admin), 20, "Provider_FP", "(A.BirthSDate IS NOT NULL)"), all);

@@ -494,7 +494,7 @@ TEST_F(AcceptanceEditingRules, ThePolicyIssuerIsChosenFromTheInsuranceCompanies)
     });
 }
 
-// A viewing user without the identification right: neither the view card
+// A read-only user without the identification right: neither the view card
 // nor the printed card shows the policy's date or insurer. His option
 // hides the bar of the card's buttons, "Выход" with it, and Esc closes the
 // view card.
@@ -503,7 +503,7 @@ TEST_F(AcceptanceEditingRules, ThePolicyIsHiddenWithoutTheIdentificationRight)
     const QList<QVariantList> found =
         Sql("SELECT I.CD, I.BirthSDate, I.PolicySDate, C.Name FROM Id I "
             "JOIN Patient P ON P.DBCD = I.DBCD AND P.CD = I.CD JOIN POLCOMP C ON C.CD = I.PolicyCompanyCD "
-            "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 20 "
+            "WHERE P.AreaCD IN (3, 7) AND COALESCE(I.GAccess, 0) <= 10 "
             "AND (SELECT COUNT(*) FROM Id J WHERE J.BirthSDate = I.BirthSDate) = 1 ORDER BY I.CD LIMIT 1");
     ASSERT_EQ(found.size(), 1);
     const QString birth = RegistryDateText(found[0][1].toLongLong());

@@ -68,7 +68,7 @@ TEST_F(AcceptanceMessages, ABirthDateAfterTodayIsRefused)
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id").toLongLong(), before);
 }
 
-// A viewing user of two districts without the identification right.
+// A read-only user of two districts without the identification right.
 TEST_F(AcceptanceMessages, ASearchTheUsersRightsHideSaysThereIsNoAccess)
 {
     const qint64 otherDistrict =

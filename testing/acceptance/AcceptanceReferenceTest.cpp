@@ -1,10 +1,11 @@
 // The user references as their editors leave them: a district added,
 // renamed or deleted in its reference, by the user or by another user, is
 // offered at once by the card (and the user's own change by the report
-// dialog), without a new login; a change the server refuses is
-// shown, leaves the reference's window on what is stored and is not sent
-// again, in each window that edits a reference; the lists of stored
-// templates and of district registries show their names whole.
+// dialog), without a new login, and its population is typed for a year
+// stored before it; a change the server refuses is shown, leaves the
+// reference's window on what is stored and is not sent again, in each
+// window that edits a reference; the lists of stored templates and of
+// district registries show their names whole.
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/IVmServer6JDDisp.h"
@@ -549,6 +550,66 @@ TEST_F(AcceptanceReference, TheFieldListEditorNamesItsFieldAndADeletedTemplateLe
         EXPECT_TRUE(WaitClosed(kFieldLists));
     });
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM ZTMPS WHERE Name = ?", {first}).toInt(), 1);
+}
+
+// A district added after its year's population is stored: its population
+// is typed in the population editor for that year and saved.
+TEST_F(AcceptanceReference, APopulationIsTypedForADistrictAddedAfterItsYear)
+{
+    const QString added = QStringLiteral("Морской");
+    const QString population = QStringLiteral("НАСЕЛЕНИЕ"), year = QStringLiteral("НАСЕЛЕНИЕ ЗА 2025 ГОД"),
+                  area = QStringLiteral("Район"), group = QStringLiteral("Возраст: 0-4");
+    RunLoggedIn([&] {
+        const QPointer<QWidget> reference = OpenDistricts();
+        ASSERT_TRUE(reference);
+        TypeDistrict(reference, QStringLiteral("Добавление Ctrl+Д"), added);
+        Press(reference, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kDistricts));
+
+        OpenMenu({QStringLiteral("Справочники"), QStringLiteral("Население")});
+        const QPointer<QWidget> years = WaitWindow(population);
+        ASSERT_TRUE(years);
+        const TGridText yearRows = ReadGrid(Grids(years).value(0));
+        const auto stored = std::find_if(yearRows.Rows.begin(), yearRows.Rows.end(), [&](const QStringList &row) {
+            return row.value(yearRows.Column(QStringLiteral("Год"))) == QStringLiteral("2025");
+        });
+        ASSERT_NE(stored, yearRows.Rows.end());
+        ClickCell(Grids(years).value(0), int(stored - yearRows.Rows.begin()), 0);
+        Press(years, QStringLiteral("Данные"));
+        const QPointer<QWidget> editor = WaitWindow(year);
+        ASSERT_TRUE(editor);
+        ChooseTab(editor, area);
+        Press(editor, area + QLatin1Char(':'));
+        const QPointer<QWidget> choice = WaitWindow(area);
+        ASSERT_TRUE(choice);
+        QStringList names;
+        for (const QStringList &row : ReadGrid(Grids(choice).value(0)).Rows)
+            names << row.value(0);
+        const auto item =
+            std::find_if(names.begin(), names.end(), [&](const QString &name) { return Offers({name}, added); });
+        ASSERT_NE(item, names.end()) << names.join(QStringLiteral(", ")).toStdString();
+        ClickCell(Grids(choice).value(0), int(item - names.begin()), 0);
+        Press(choice, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(area));
+        ClickCell(Grids(editor).value(0), 0, 0);
+        Press(editor, QStringLiteral("Правка"));
+        const QPointer<QWidget> figure = WaitWindow(group);
+        ASSERT_TRUE(figure);
+        TypeInto(figure, QStringLiteral("Всего:"), QStringLiteral("1234"));
+        Press(figure, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(group));
+        Press(editor, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(year));
+        Press(years, QStringLiteral("Выход"));
+        ASSERT_TRUE(WaitClosed(population));
+    });
+
+    QStringList rows;
+    for (const QVariantList &row : Sql("SELECT P.Sex || ':' || P.G_0 FROM POPDATA P JOIN AREA A ON A.CD = P.AreaCd "
+                                       "WHERE A.Name = ? AND P.Year_ = 2025 ORDER BY P.Sex",
+                                       {added}))
+        rows << row.value(0).toString();
+    EXPECT_EQ(rows, QStringList({QStringLiteral("1:1234"), QStringLiteral("2:0")}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The administrator's accounts: a clerk bound to one district by the
 // districts button of his account and freed again with "все районы"; the
-// administrator's own rights changed and the main menu following at once.
+// seed's clerk of two districts saved as stored; the administrator's own
+// rights changed and the main menu following at once.
 #include "programs/client/ZClient.h"
 #include "session/Main.h"
 #include "testing/acceptance/CardRoads.h"
@@ -142,4 +143,39 @@ TEST_F(AcceptanceUsers, TheAdministratorsOwnRightsReachTheMainMenuAtOnce)
     EXPECT_TRUE(before);
     EXPECT_FALSE(after);
     EXPECT_EQ(SqlValue("SELECT USysOpt & 8 FROM USERINFO WHERE UName = 'ADMIN'").toInt(), 0);
+}
+
+// The seed's read-only clerk of two districts without identification data
+// is an account the editor shows as stored: Ok keeps his type and rights,
+// and so does a district added.
+TEST_F(AcceptanceUsers, TheSeedsClerkOfTwoDistrictsIsSavedAsStored)
+{
+    const QString clerk = QStringLiteral("SIDOROV");
+    const auto account = [&] { return Sql("SELECT UType, USysOpt FROM USERINFO WHERE UName = ?", {clerk}); };
+    const QList<QVariantList> stored = account();
+    ASSERT_EQ(AreasOf(clerk), (QList<QVariantList>{{3}, {7}}));
+    QList<QVariantList> afterOk, areasAfterOk, afterArea;
+    RunLoggedIn([&] {
+        const QPointer<QWidget> accounts = OpenAccounts();
+        ASSERT_TRUE(accounts);
+        QPointer<QWidget> editor = EditAccount(accounts, clerk);
+        ASSERT_TRUE(editor);
+        Press(editor, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kUser));
+        afterOk = account();
+        areasAfterOk = AreasOf(clerk);
+
+        editor = EditAccount(accounts, clerk);
+        ASSERT_TRUE(editor);
+        TickArea(editor, QStringLiteral("Ленинский"));
+        Press(editor, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kUser));
+        afterArea = account();
+        CloseBox(accounts);
+        WaitClosed(kAdmin);
+    });
+    EXPECT_EQ(afterOk, stored);
+    EXPECT_EQ(areasAfterOk, (QList<QVariantList>{{3}, {7}}));
+    EXPECT_EQ(afterArea, stored);
+    EXPECT_EQ(AreasOf(clerk), (QList<QVariantList>{{2}, {3}, {7}}));
 }
