@@ -1,7 +1,8 @@
 // A clerk whose session the administrator closes from the connected-users
 // list: his program learns it at its next server-state check, however long
-// after the close that comes, shows why it ends and ends, keeping what he
-// saved and the patients he opened last.
+// after the close that comes, or at his next step, wherever he takes it;
+// it shows why it ends and ends, keeping what he saved and the patients he
+// opened last.
 #include "foundation/ZDataList.h"
 #include "platform/remote/TSocketConnection.h"
 #include "programs/client/ZClient.h"
@@ -99,6 +100,58 @@ TEST_F(AcceptanceClosedSession, TheClerkLearnsAtHisNextCheckThatTheAdministrator
     EXPECT_EQ(recent[0][0].toInt(), 1);
     const qint64 dbcd = SqlValue("SELECT DBCD FROM Id WHERE CD = ?", {cd}).toLongLong();
     EXPECT_EQ(recent[0][1].toLongLong(), (dbcd << 32) + cd);
+}
+
+// The close met at the user's next step, a report's dialog or a reference:
+// the administrator's message, as the news it is and not as a fault of the
+// program, and the program ends as the ordinary way out, keeping the
+// patients he opened last.
+TEST_F(AcceptanceClosedSession, TheCloseMetOnAnyRoadShowsTheAdministratorsMessage)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    ASSERT_NE(cd, 0);
+    struct TRoad
+    {
+        const char *name;
+        QString login, password;
+        bool opensACard;
+        std::function<void()> step;
+    };
+    const TRoad roads[] = {
+        {"form No. 35", QStringLiteral("SIDOROV"), QStringLiteral("sidorov-2026"), false,
+         [this] {
+             OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Форма №35")});
+         }},
+        {"a reference", QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"), true,
+         [this] {
+             OpenMenu({QStringLiteral("Справочники"), QStringLiteral("Страховые компании")});
+         }},
+    };
+    for (const TRoad &road : roads) {
+        SCOPED_TRACE(road.name);
+        RunProgram({"-h", Standin().Host(), "-l", road.login, "-p", road.password}, [&] {
+            if (road.opensACard) {
+                const QPointer<QWidget> patients = OpenPatients();
+                ASSERT_TRUE(patients);
+                ASSERT_TRUE(OpenCard(patients, cd));
+                Press(WaitWindow(kCard), QStringLiteral("Ok"));
+                ASSERT_TRUE(WaitClosed(kCard));
+                CloseBox(patients);
+                ASSERT_TRUE(WaitClosed(kPatients));
+            }
+            ASSERT_NO_FATAL_FAILURE(AdministratorCloses(road.login, QStringLiteral("обновление")));
+            road.step();
+            const TMessageText told = WaitMessage();
+            EXPECT_EQ(told.Text, QStringLiteral("Сеанс закрыт администратором: обновление"));
+            Press(ModalWindow(), told.Buttons.value(0));
+            WaitFor([this] { return ProgramExitCode().has_value(); }, QStringLiteral("the program to end"), 30000);
+            EXPECT_EQ(ProgramExitCode(), 1);
+        });
+    }
+    const QList<QVariantList> recent =
+        Sql("SELECT H.CodeCount FROM USERHIST H JOIN USERINFO U ON U.CD = H.UserCd WHERE U.UName = 'IVANOV'");
+    ASSERT_EQ(recent.size(), 1);
+    EXPECT_EQ(recent[0][0].toInt(), 1);
 }
 
 } // namespace
