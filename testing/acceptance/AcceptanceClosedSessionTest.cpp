@@ -120,7 +120,20 @@ TEST_F(AcceptanceClosedSession, TheCloseMetOnAnyRoadShowsTheAdministratorsMessag
     const TRoad roads[] = {
         {"form No. 35", QStringLiteral("SIDOROV"), QStringLiteral("sidorov-2026"), false,
          [this] {
-             OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Форма №35")});
+             const QString form35 = QStringLiteral("Форма №35");
+             OpenMenu({QStringLiteral("Отчеты"), form35});
+             // The dialog, when it opens before it asks the server, is run.
+             const auto onTop = [] {
+                 const QWidget *top = QApplication::activeModalWidget();
+                 return top ? top->windowTitle() : QString();
+             };
+             WaitFor([&] { return onTop() == form35 || onTop() == QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"); },
+                     QStringLiteral("the dialog or the message"));
+             if (Gui(onTop) != form35)
+                 return;
+             const QPointer<QWidget> dialog = ModalWindow();
+             TypeInto(dialog, QStringLiteral("Год:"), QStringLiteral("2024"));
+             Press(dialog, QStringLiteral("Отчет"));
          }},
         {"a reference", QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"), true,
          [this] {
