@@ -143,14 +143,16 @@ TEST_F(AcceptanceClosedSession, TheCloseMetOnAnyRoadShowsTheAdministratorsMessag
     for (const TRoad &road : roads) {
         SCOPED_TRACE(road.name);
         RunProgram({"-h", Standin().Host(), "-l", road.login, "-p", road.password}, [&] {
+            ASSERT_TRUE(WaitFor([this] { return Client().frmMain && Client().frmMain->isVisible(); },
+                                QStringLiteral("the main form")));
             if (road.opensACard) {
                 const QPointer<QWidget> patients = OpenPatients();
                 ASSERT_TRUE(patients);
-                ASSERT_TRUE(OpenCard(patients, cd));
-                Press(WaitWindow(kCard), QStringLiteral("Ok"));
+                const QPointer<QWidget> card = OpenCard(patients, cd);
+                ASSERT_TRUE(card);
+                TypeInto(card, QStringLiteral("7. Телефон:"), QStringLiteral("555-77-02"));
+                Press(card, QStringLiteral("Ok"));
                 ASSERT_TRUE(WaitClosed(kCard));
-                CloseBox(patients);
-                ASSERT_TRUE(WaitClosed(kPatients));
             }
             ASSERT_NO_FATAL_FAILURE(AdministratorCloses(road.login, QStringLiteral("обновление")));
             road.step();
