@@ -35,6 +35,10 @@ QString TZCustomMaskEdit::Text() const
 void TZCustomMaskEdit::SetText(const QString &value)
 {
     QLineEdit::setText(IsMasked() ? FMask.EditTextFromText(value) : value);
+    // An emptied field takes what is typed next from its first place, not
+    // after its mask, where every character would be refused.
+    if (IsMasked() && EditText() == FMask.EmptyEditText())
+        setCursorPosition(FMask.FirstInputPos());
 }
 
 bool TZCustomMaskEdit::IsEmpty() const

@@ -1,4 +1,5 @@
 #include "session/TZSession.h"
+#include "session/TZSessionServer.h"
 
 void TZSession::ClearLogin()
 {
@@ -23,4 +24,10 @@ void TZSession::Clear()
     ClearLogin();
     ActiveConnection = nullptr;
     AppServer = nullptr;
+}
+
+void TZSession::UseServer(IAppServer &AServer)
+{
+    FServer = std::make_shared<TZSessionServer>(AServer, *this);
+    AppServer = FServer.get();
 }

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 
 class IAppServer;
 class TDispatchConnection;
@@ -39,6 +40,10 @@ public:
     void SetSVoc(const QByteArray &AID, TZSVoc *ASVoc) { FSVocs.insert(AID, ASVoc); }
     const QHash<QByteArray, TZSVoc *> &SVocs() const { return FSVocs; }
     void ClearSVocs() { FSVocs.clear(); }
+
+    // Makes the connection's server the session's AppServer, seen through
+    // the recognition of the session's end (TZSessionServer).
+    void UseServer(IAppServer &AServer);
 
     TDispatchConnection *ActiveConnection = nullptr;
     IAppServer *AppServer = nullptr;
@@ -86,4 +91,5 @@ public:
 
 private:
     QHash<QByteArray, TZSVoc *> FSVocs;
+    std::shared_ptr<IAppServer> FServer;
 };

@@ -76,7 +76,7 @@ void ZConnectServer(TZSession &ASession, TDispatchConnection &connection)
 {
     ASession.ActiveConnection = &connection;
     connection.SetConnected(true);
-    ASession.AppServer = connection.AppServer();
+    ASession.UseServer(*connection.AppServer());
 }
 
 void ZDisconnectServer(TZSession &ASession)

@@ -21,6 +21,10 @@ const TZSysInfo *LogSysInfo = nullptr;
 TZPatientCDSource PatientCDSource;
 TZCloseStep MainFormCloseStep;
 bool Terminated = false;
+// The server's end of the session was shown: the same news that reaches
+// the handler again, from a later call or posted by the session's server,
+// is not shown twice.
+bool SessionEndTold = false;
 
 void DefaultTerminate()
 {
@@ -93,6 +97,11 @@ void TZGlobalExHandler::HandlerProc(const std::exception &EInstance)
         ZShowError(ZExceptionMessage(EInstance));
         return;
     }
+    if (dynamic_cast<const EZRuntimeError_VmSrTerminate *>(&EInstance)) {
+        if (SessionEndTold)
+            return;
+        SessionEndTold = true;
+    }
     ZShowFatalError(FSession ? FSession->AppServer : nullptr, EInstance);
     // The reason stays on the error output after the program has gone.
     std::fprintf(
@@ -126,10 +135,14 @@ bool ZLogClientError(IAppServer *AServer, const std::exception &E)
 void ZShowFatalError(IAppServer *AServer, const std::exception &E)
 {
     // The server's end of the session is the user's news, not a fault: its
-    // own text alone, also when the ended session could not take the log.
-    const bool sessionEnded = dynamic_cast<const EZRuntimeError_VmSrTerminate *>(&E) != nullptr;
-    QString text = sessionEnded ? ZExceptionMessage(E) : ZFatalErrorPrefix + LineBreak + ZExceptionMessage(E);
-    if (!ZLogClientError(AServer, E) && !sessionEnded)
+    // own text alone, and nothing is logged on a server that has ended the
+    // session.
+    if (dynamic_cast<const EZRuntimeError_VmSrTerminate *>(&E)) {
+        ZShowErrorBox(ZExceptionMessage(E));
+        return;
+    }
+    QString text = ZFatalErrorPrefix + LineBreak + ZExceptionMessage(E);
+    if (!ZLogClientError(AServer, E))
         text += LineBreak + QStringLiteral("При этом не удалось записать сообщение об ошибке в файл");
     ZShowErrorBox(text);
 }
@@ -208,6 +221,7 @@ TZCloseStep ZSetMainFormCloseStep(TZCloseStep step)
 TZTerminateProc ZSetTerminateProc(TZTerminateProc proc)
 {
     Terminated = false;
+    SessionEndTold = false;
     return std::exchange(TerminateProc(), std::move(proc));
 }
 

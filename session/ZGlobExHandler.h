@@ -44,7 +44,8 @@ extern TZGlobalExHandler ZGlobalExHandler;
 // or when the server did not write it. Never raises.
 bool ZLogClientError(IAppServer *AServer, const std::exception &E);
 
-// Logs the exception on the server, then shows it in the error box.
+// Logs the exception on the server, then shows it in the error box; the
+// server's end of the session is shown with its own text alone, unlogged.
 void ZShowFatalError(IAppServer *AServer, const std::exception &E);
 
 // The main form will not be shown and the program ends.

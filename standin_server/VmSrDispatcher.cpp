@@ -187,8 +187,9 @@ TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request, T
             reply.Args[i] = QVariant();
     if (method->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None) {
         session.SetEndTold();
+        // A method without a code tells the end as a session it no longer knows.
         if (sig->IndexOf(ZArgAny::Code) < 0)
-            return Refuse(request.ReqId, TZReplyStatus::ServerException, session.EndText());
+            return Refuse(request.ReqId, TZReplyStatus::NotLoggedIn, session.EndText());
         TVmSrCall(*this, session, db, *sig, reply.Args).SetCode(ZVmSr_Terminate, session.EndText());
         return reply;
     }
@@ -222,7 +223,7 @@ TZReply TVmSrDispatcher::GetRecords(TVmSrSession &session, const TZRequest &requ
             return Refuse(request.ReqId, TZReplyStatus::NotLoggedIn, NotLoggedInText());
         if (provider->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None) {
             session.SetEndTold();
-            return Refuse(request.ReqId, TZReplyStatus::ServerException, session.EndText());
+            return Refuse(request.ReqId, TZReplyStatus::NotLoggedIn, session.EndText());
         }
     }
     if (request.MaxRecords < -1)

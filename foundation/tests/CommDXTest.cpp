@@ -10,9 +10,11 @@
 #include "foundation/ZNumberTexts.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/dataset/ClientDataSet.h"
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -552,6 +555,36 @@ TEST(CommDXWidget, ClearControlEmptiesTheProgramsOwnControls)
     EXPECT_EQ(date.SDate(), ZNullSDate);
     EXPECT_TRUE(date.IsEmpty());
     EXPECT_TRUE(code.IsEmpty());
+}
+
+// A masked field filled by keys and cleared as Ctrl+Del clears it takes
+// the next digits from its first place.
+TEST(CommDXWidget, AClearedMaskedFieldTakesTypingFromItsFirstPlace)
+{
+    struct TCase
+    {
+        const char *mask;
+        const char *first, *again, *shown;
+    };
+    const TCase cases[] = {
+        {"0000;1;_", "2025", "2024", "2024"},
+        {"!00/00/00;1; ", "311224", "020324", "02.03.24"},
+        {"!00/00/0000;1; ", "31122024", "02032023", "02.03.2023"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.mask);
+        TZMaskEditSDate date;
+        TZMaskEdit plain;
+        TZMaskEdit &edit = QString::fromLatin1(c.mask).startsWith(QLatin1Char('!')) ? date : plain;
+        edit.SetEditMask(QString::fromLatin1(c.mask));
+        QFocusEvent enter(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(&edit, &enter);
+        QTest::keyClicks(&edit, QString::fromLatin1(c.first));
+        ZClearControl(&edit);
+        EXPECT_TRUE(edit.IsEmpty());
+        QTest::keyClicks(&edit, QString::fromLatin1(c.again));
+        EXPECT_EQ(edit.EditText(), QString::fromLatin1(c.shown));
+    }
 }
 
 TEST(CommDXWidget, EnableShowAndFocusGroups)

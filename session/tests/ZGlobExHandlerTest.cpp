@@ -154,8 +154,8 @@ TEST_F(GlobExHandler, EachExceptionClassIsLoggedShownAndEndedByItsKind)
          {}},
         {"no-save error", std::make_shared<EZRuntimeError_NoSave>(noSave, 4), false, 0, TZMessageRequest::kBox,
          ErrorBoxTitle, Prefix + noSave, FatalEnd},
-        {"session ended", std::make_shared<EZRuntimeError_VmSrTerminate>(terminate, 8), true, 8, TZMessageRequest::kBox,
-         ErrorBoxTitle, terminate, FatalEnd},
+        {"session ended", std::make_shared<EZRuntimeError_VmSrTerminate>(terminate, 8), false, 0,
+         TZMessageRequest::kBox, ErrorBoxTitle, terminate, FatalEnd},
         {"program error", std::make_shared<EZRuntimeError>(runtime, 16385), true, 16385, TZMessageRequest::kBox,
          ErrorBoxTitle, Prefix + runtime, FatalEnd},
         {"platform error", std::make_shared<ESocketError>(socket), true, -1, TZMessageRequest::kBox, ErrorBoxTitle,
@@ -237,6 +237,19 @@ TEST_F(GlobExHandler, AFailedLogAddsItsLineExceptForTheSessionEndAndStillEnds)
         EXPECT_EQ(sink.Shown().at(0).Text, c.shown);
         EXPECT_EQ(hooks.Events, FatalEnd);
     }
+}
+
+// The session's end met again, by a later call or as the session's server
+// posted it, is told once.
+TEST_F(GlobExHandler, TheSessionsEndIsToldOnce)
+{
+    const EZRuntimeError_VmSrTerminate end(QStringLiteral("Сеанс закрыт администратором: обновление"));
+    ZGlobalExHandler.HandlerProc(end);
+    ZGlobalExHandler.HandlerProc(end);
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, ZExceptionMessage(end));
+    EXPECT_TRUE(server.Calls.isEmpty());
+    EXPECT_EQ(hooks.Events, FatalEnd);
 }
 
 TEST_F(GlobExHandler, LogRecordCarriesTheCurrentPatient)

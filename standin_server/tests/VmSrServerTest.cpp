@@ -227,6 +227,25 @@ TEST(VmSrServer, SessionCallsFollowTheLoginRules)
     server->Call(ZDisp::LogClientError, error);
     EXPECT_EQ(ZDispOut(error, ZArg::LogClientError::Code), QVariant(qint32(8)));
     EXPECT_EQ(ErrorRows(standin.DbFile()), 1);
+    ASSERT_FALSE(ZDispOut(own, ZArg::CheckSession::Text).toString().isEmpty());
+    // A method without a code and a provider read tell it as a session the
+    // server no longer knows, with the same text.
+    const std::function<void()> uncoded[] = {
+        [&] {
+            QVariantList begin{3};
+            server->Call(ZDisp::UserArea_Begin, begin);
+        },
+        [&] { server->GetRecords(QStringLiteral("Provider_SysInfo"), -1, false); },
+    };
+    for (const auto &call : uncoded) {
+        try {
+            call();
+            ADD_FAILURE() << "an ended session was served";
+        } catch (const EAppServerError &e) {
+            EXPECT_EQ(e.Status(), TZReplyStatus::NotLoggedIn);
+            EXPECT_EQ(e.Message(), ZDispOut(own, ZArg::CheckSession::Text).toString());
+        }
+    }
 }
 
 TEST(VmSrServer, UnknownMethodsProvidersAndClassesAreRefusedClearly)

@@ -3,7 +3,8 @@
 // shows, the other reference combos too; Enter on each of its lists opens
 // the row as a double click does; the lists open at their first row; the
 // observation editor takes the date first; Ctrl+Del empties a field of the
-// identification editor.
+// identification editor, and a date of the card so that the digits typed
+// next fill it from its first place.
 #include "testing/acceptance/CardRoads.h"
 #include <QApplication>
 #include <QGroupBox>
@@ -285,6 +286,29 @@ TEST_F(AcceptanceCardKeys, CtrlDelClearsTheFieldOfTheIdentificationEditor)
         EXPECT_TRUE(WaitClosed(title));
     });
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM Id WHERE CD = ? AND " + noOldPassport, {cd}).toInt(), 1);
+}
+
+// A registration date typed, emptied by Ctrl+Del and typed anew: the new
+// digits fill the field from its first place and Ok stores that date.
+TEST_F(AcceptanceCardKeys, CtrlDelEmptiesADateOfTheCardForTheDigitsTypedNext)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    ASSERT_NE(cd, 0);
+    const QString date = QStringLiteral("13. Дата взятия на учет в ООД:");
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        TypeInto(card, date, QStringLiteral("01.03.24"));
+        Key(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(FieldText(card, date).trimmed(), QStringLiteral(".  ."));
+        Type(QStringLiteral("150324"));
+        EXPECT_EQ(FieldText(card, date), QStringLiteral("15.03.24"));
+        Press(card, QStringLiteral("Ok"));
+        EXPECT_TRUE(WaitClosed(kCard));
+    });
+    EXPECT_EQ(SqlValue("SELECT RegSDate FROM Patient WHERE CD = ?", {cd}).toLongLong(),
+              QDate(1960, 4, 15).daysTo(QDate(2024, 3, 15)));
 }
 
 } // namespace

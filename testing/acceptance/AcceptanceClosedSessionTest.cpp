@@ -1,7 +1,8 @@
 // A clerk whose session the administrator closes from the connected-users
 // list: his program learns it at its next server-state check, however long
-// after the close that comes, shows why it ends and ends, keeping what he
-// saved and the patients he opened last.
+// after the close that comes, or at his next step, wherever he takes it;
+// it shows why it ends and ends, keeping what he saved and the patients he
+// opened last.
 #include "foundation/ZDataList.h"
 #include "platform/remote/TSocketConnection.h"
 #include "programs/client/ZClient.h"
@@ -99,6 +100,73 @@ TEST_F(AcceptanceClosedSession, TheClerkLearnsAtHisNextCheckThatTheAdministrator
     EXPECT_EQ(recent[0][0].toInt(), 1);
     const qint64 dbcd = SqlValue("SELECT DBCD FROM Id WHERE CD = ?", {cd}).toLongLong();
     EXPECT_EQ(recent[0][1].toLongLong(), (dbcd << 32) + cd);
+}
+
+// The close met at the user's next step, a report's dialog or a reference:
+// the administrator's message, as the news it is and not as a fault of the
+// program, and the program ends as the ordinary way out, keeping the
+// patients he opened last.
+TEST_F(AcceptanceClosedSession, TheCloseMetOnAnyRoadShowsTheAdministratorsMessage)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    ASSERT_NE(cd, 0);
+    struct TRoad
+    {
+        const char *name;
+        QString login, password;
+        bool opensACard;
+        std::function<void()> step;
+    };
+    const TRoad roads[] = {
+        {"form No. 35", QStringLiteral("SIDOROV"), QStringLiteral("sidorov-2026"), false,
+         [this] {
+             const QString form35 = QStringLiteral("Форма №35");
+             OpenMenu({QStringLiteral("Отчеты"), form35});
+             // The dialog, when it opens before it asks the server, is run.
+             const auto onTop = [] {
+                 const QWidget *top = QApplication::activeModalWidget();
+                 return top ? top->windowTitle() : QString();
+             };
+             WaitFor([&] { return onTop() == form35 || onTop() == QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ"); },
+                     QStringLiteral("the dialog or the message"));
+             if (Gui(onTop) != form35)
+                 return;
+             const QPointer<QWidget> dialog = ModalWindow();
+             TypeInto(dialog, QStringLiteral("Год:"), QStringLiteral("2024"));
+             Press(dialog, QStringLiteral("Отчет"));
+         }},
+        {"a reference", QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"), true,
+         [this] {
+             OpenMenu({QStringLiteral("Справочники"), QStringLiteral("Страховые компании")});
+         }},
+    };
+    for (const TRoad &road : roads) {
+        SCOPED_TRACE(road.name);
+        RunProgram({"-h", Standin().Host(), "-l", road.login, "-p", road.password}, [&] {
+            ASSERT_TRUE(WaitFor([this] { return Client().frmMain && Client().frmMain->isVisible(); },
+                                QStringLiteral("the main form")));
+            if (road.opensACard) {
+                const QPointer<QWidget> patients = OpenPatients();
+                ASSERT_TRUE(patients);
+                const QPointer<QWidget> card = OpenCard(patients, cd);
+                ASSERT_TRUE(card);
+                TypeInto(card, QStringLiteral("7. Телефон:"), QStringLiteral("555-77-02"));
+                Press(card, QStringLiteral("Ok"));
+                ASSERT_TRUE(WaitClosed(kCard));
+            }
+            ASSERT_NO_FATAL_FAILURE(AdministratorCloses(road.login, QStringLiteral("обновление")));
+            road.step();
+            const TMessageText told = WaitMessage();
+            EXPECT_EQ(told.Text, QStringLiteral("Сеанс закрыт администратором: обновление"));
+            Press(ModalWindow(), told.Buttons.value(0));
+            WaitFor([this] { return ProgramExitCode().has_value(); }, QStringLiteral("the program to end"), 30000);
+            EXPECT_EQ(ProgramExitCode(), 1);
+        });
+    }
+    const QList<QVariantList> recent =
+        Sql("SELECT H.CodeCount FROM USERHIST H JOIN USERINFO U ON U.CD = H.UserCd WHERE U.UName = 'IVANOV'");
+    ASSERT_EQ(recent.size(), 1);
+    EXPECT_EQ(recent[0][0].toInt(), 1);
 }
 
 } // namespace
