@@ -28,6 +28,6 @@ void TZSession::Clear()
 
 void TZSession::UseServer(IAppServer &AServer)
 {
-    FServer = std::make_shared<TZSessionServer>(AServer, *this);
+    FServer = std::make_shared<TZSessionServer>(AServer, [this] { return WorkUserCD; });
     AppServer = FServer.get();
 }

@@ -4,7 +4,6 @@
 #include "platform/remote/FrameCodec.h"
 #include "platform/remote/ResultCodes.h"
 #include "session/IVmServer6JDDisp.h"
-#include "session/TZSession.h"
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -93,7 +92,7 @@ void TZSessionServer::CheckCode(qint32 dispId, const QVariantList &args)
 QString TZSessionServer::EndText()
 {
     try {
-        QVariantList args{FSession.WorkUserCD};
+        QVariantList args{FWorkUser()};
         FServer.Call(ZDisp::CheckSession, args);
         const QString text = IVmServer6JDDisp::ResultText(ZDisp::CheckSession, args);
         if (IVmServer6JDDisp::ResultCode(ZDisp::CheckSession, args) == ZVmSr_Terminate && !text.trimmed().isEmpty())

@@ -6,15 +6,16 @@
 // with the server's words. The end shows as a result code 8, or as the
 // not-logged-in status of a call or read that has no result code.
 #include "platform/remote/IAppServer.h"
-
-class TZSession;
+#include <functional>
 
 class TZSessionServer final : public IAppServer
 {
 public:
-    // The server must outlive this one; the session gives the user whose
+    // The server must outlive this one; AWorkUser gives the user whose
     // session is asked for the server's words.
-    TZSessionServer(IAppServer &AServer, const TZSession &ASession) : FServer(AServer), FSession(ASession) {}
+    TZSessionServer(IAppServer &AServer, std::function<qint32()> AWorkUser)
+        : FServer(AServer), FWorkUser(std::move(AWorkUser))
+    {}
 
     QVariant Call(qint32 dispId, QVariantList &args) override;
     QByteArray GetRecords(const QString &providerName, qint32 maxRecords, bool encrypted) override;
@@ -33,5 +34,5 @@ private:
     QString EndText();
 
     IAppServer &FServer;
-    const TZSession &FSession;
+    std::function<qint32()> FWorkUser;
 };

@@ -1,7 +1,6 @@
 #include "standin_server/VmSrCardService.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/SysUtils.h"
-#include "standin_server/VmSrChangedRefs.h"
 #include "standin_server/VmSrDeleteMode.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"

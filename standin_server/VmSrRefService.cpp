@@ -1,14 +1,17 @@
 #include "standin_server/VmSrRefService.h"
-#include "standin_server/VmSrChangedRefs.h"
 #include "standin_server/VmSrDeleteMode.h"
 #include "standin_server/VmSrDeltaApply.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrEditBrackets.h"
 #include "standin_server/VmSrPopService.h"
 #include "standin_server/VmSrProvider.h"
+#include "standin_server/VmSrSession.h"
 #include "standin_server/VmSrStoredShare.h"
+#include <QCryptographicHash>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -411,6 +414,32 @@ bool NamesNoRow(const QVariant &code)
     return code.isNull() || code.toInt() == 0 || code.toInt() == -1;
 }
 
+// The references the program reads again when the server reports them.
+constexpr qint32 ReportedRefs[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 20};
+
+// What a session last saw of each reference's rows.
+struct TVmSrRefSeen : TVmSrSessionState
+{
+    QHash<qint32, QByteArray> Digests;
+};
+
+QByteArray TableDigest(TVmSrDatabase &db, const QString &table)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT * FROM %1 ORDER BY CD").arg(table));
+    while (query.Step())
+        for (int i = 0; i < query.ColumnCount(); ++i) {
+            const QVariant value = query.Value(i);
+            hash.addData(value.isNull() ? QByteArray("N;") : "V" + value.toString().toUtf8().toHex() + ";");
+        }
+    return hash.result();
+}
+
+bool IsReported(qint32 refNo)
+{
+    return std::find(std::begin(ReportedRefs), std::end(ReportedRefs), refNo) != std::end(ReportedRefs);
+}
+
 } // namespace
 
 void ZVmSrCheckReferredRowsStand(TVmSrDatabase &db, const QString &table, const QString &rows,
@@ -445,6 +474,28 @@ QString ZVmSrRefTableName(qint32 refNo)
 {
     const TRefTable *table = RefTable(refNo);
     return table ? table->Table : QString();
+}
+
+void ZVmSrNoteRefRead(TVmSrSession &session, TVmSrDatabase &db, qint32 refNo)
+{
+    if (IsReported(refNo))
+        session.State<TVmSrRefSeen>().Digests.insert(refNo, TableDigest(db, ZVmSrRefTableName(refNo)));
+}
+
+qint32 ZVmSrTakeChangedRefs(TVmSrSession &session, TVmSrDatabase &db)
+{
+    // Every digest is read before any is noted, so that a failed read
+    // leaves every change to be told.
+    QHash<qint32, QByteArray> now;
+    for (const qint32 refNo : ReportedRefs)
+        now.insert(refNo, TableDigest(db, ZVmSrRefTableName(refNo)));
+    auto &seen = session.State<TVmSrRefSeen>().Digests;
+    qint32 mask = 0;
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (seen.value(it.key()) != it.value())
+            mask |= 1 << it.key();
+    seen.insert(now);
+    return mask;
 }
 
 void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<TVmSrDeleteMode> &deleteMode,

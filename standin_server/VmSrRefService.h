@@ -4,7 +4,8 @@
 // system-data packets (query-test templates, TNM editions), the
 // supplementary blobs of templates, and the delete mode that one session at
 // a time may hold (shared with the card service, whose edits it keeps
-// out), taken under the session's latest edit bracket.
+// out), taken under the session's latest edit bracket, and the references
+// changed since a session read them.
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -14,6 +15,7 @@ class TVmSrDatabase;
 class TVmSrDeleteMode;
 class TVmSrDispatcher;
 class TVmSrEditBrackets;
+class TVmSrSession;
 
 void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<TVmSrDeleteMode> &deleteMode,
                              const std::shared_ptr<TVmSrEditBrackets> &brackets);
@@ -30,3 +32,16 @@ QString ZVmSrRefTableName(qint32 refNo);
 // at, every one when none is given.
 void ZVmSrCheckReferredRowsStand(TVmSrDatabase &db, const QString &table, const QString &rows,
                                  const QVariantList &binds, const QStringList &columns = {});
+
+// The user references a session's program holds, as it last read them or
+// was last told of them: the references whose rows changed since then are
+// told once, when a card is opened (1) and when the program asks (41), so
+// that the program reads them again before it offers their rows.
+
+// Notes that the session read the reference's rows as they are stored now.
+// A reference it never read, nor was told of, counts as changed.
+void ZVmSrNoteRefRead(TVmSrSession &session, TVmSrDatabase &db, qint32 refNo);
+
+// The references whose rows changed since the session read them or was
+// last told (bit n: reference n), now noted as told.
+qint32 ZVmSrTakeChangedRefs(TVmSrSession &session, TVmSrDatabase &db);

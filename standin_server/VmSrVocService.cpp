@@ -1,7 +1,7 @@
 #include "standin_server/VmSrVocService.h"
-#include "standin_server/VmSrChangedRefs.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrEditBrackets.h"
+#include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrStoredShare.h"
 #include <QHash>
 #include <memory>

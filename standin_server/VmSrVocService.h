@@ -3,7 +3,7 @@
 // which the client stores it, read (24) and written (25) whole, and the
 // edit bracket of the user references (37, 38) that one session at a time
 // may hold per reference, with the references changed since a session
-// read them or was last told (41, VmSrChangedRefs.h).
+// read them or was last told (41, VmSrRefService.h).
 #include <memory>
 
 class TVmSrDispatcher;

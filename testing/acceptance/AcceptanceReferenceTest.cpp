@@ -122,6 +122,16 @@ protected:
         return WaitWindow(kFieldChoice);
     }
 
+    // The stored field lists, from the field choice opened as above.
+    QPointer<QWidget> OpenFieldLists(QPointer<QWidget> &params, QPointer<QWidget> &choice)
+    {
+        choice = OpenFieldChoice(params);
+        if (!choice)
+            return {};
+        Press(choice, QStringLiteral("Шаблоны"));
+        return WaitWindow(kFieldLists);
+    }
+
     // A district typed into the item editor that the window's tool opened
     // (a new one put into the first district registry, the own one), and
     // taken by its Ok (a changed one saved when asked).
@@ -478,11 +488,8 @@ TEST_F(AcceptanceReference, ARefusedDeletionLeavesTheStoredRowsAndIsNotSentAgain
 TEST_F(AcceptanceReference, TheListsOfTemplatesAndOfDistrictRegistriesShowTheNamesWhole)
 {
     RunLoggedIn([&] {
-        QPointer<QWidget> params;
-        const QPointer<QWidget> choice = OpenFieldChoice(params);
-        ASSERT_TRUE(choice);
-        Press(choice, QStringLiteral("Шаблоны"));
-        const QPointer<QWidget> fieldLists = WaitWindow(kFieldLists);
+        QPointer<QWidget> params, choice;
+        const QPointer<QWidget> fieldLists = OpenFieldLists(params, choice);
         ASSERT_TRUE(fieldLists);
         EXPECT_EQ(CutCells(Grids(fieldLists).value(0)), QStringList());
         Press(fieldLists, QStringLiteral("Отмена"));
@@ -527,11 +534,8 @@ TEST_F(AcceptanceReference, TheFieldListEditorNamesItsFieldAndADeletedTemplateLe
     const QString first = QStringLiteral("Пол и возраст"), next = QStringLiteral("Стадии по районам");
     const QString name = QStringLiteral("Название"), item = QStringLiteral("ШАБЛОН СПИСКА ПОЛЕЙ");
     RunLoggedIn([&] {
-        QPointer<QWidget> params;
-        const QPointer<QWidget> choice = OpenFieldChoice(params);
-        ASSERT_TRUE(choice);
-        Press(choice, QStringLiteral("Шаблоны"));
-        const QPointer<QWidget> list = WaitWindow(kFieldLists);
+        QPointer<QWidget> params, choice;
+        const QPointer<QWidget> list = OpenFieldLists(params, choice);
         ASSERT_TRUE(list);
 
         ClickRow(list, first, name);
