@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -785,30 +786,65 @@ void CheckCardNumbersOnce(TVmSrDatabase &db, const QSet<qint32> &numbers, const 
                                      .arg(quint32(number) >> 24, 2, 10, QLatin1Char('0')));
 }
 
-// A save names only rows its references store: each code it writes anew
-// is judged as a reference's save judges the rows it writes. Codes stored
-// before are left to the references' deletions, which keep rows a card
-// names.
-void CheckWrittenCodesStand(TVmSrDatabase &db, const QList<TCardDelta> &deltas)
+// A save names only rows its references store: each code a row it leaves
+// names anew is judged as a reference's save judges the rows it writes.
+// Anew is against the row as stored before the save, however often the
+// save changed it or whatever key it gave it: a code the row did not name
+// there (a changed value, or a value whose kind changed to name another
+// reference). Codes a row kept are left to the references' deletions,
+// which keep rows a card names.
+class TRowsLeft
 {
-    for (const TCardDelta &d : deltas) {
-        const QString row = d.Table->Key.join(QStringLiteral(" = ? AND ")) + QStringLiteral(" = ?");
-        for (const TDeltaChange &change : d.Packet().Changes) {
-            if (change.Kind == dkDelete)
-                continue;
-            QStringList written;
-            for (const TPacketField &field : d.Packet().Fields)
-                if (!d.Written(change, field.Name).isNull())
-                    written << field.Name;
-            if (written.isEmpty())
-                continue;
-            QVariantList key;
-            for (const QString &column : d.Table->Key)
-                key << ZVmSrWrittenValue(d.Packet(), change, column);
-            ZVmSrCheckReferredRowsStand(db, d.Table->Table, row, key, written);
+public:
+    explicit TRowsLeft(const TVmSrCardTable &table)
+        : FTable(table), FKey(table.Key.join(QStringLiteral(" = ? AND ")) + QStringLiteral(" = ?"))
+    {}
+
+    // Before each change of the table's packet is applied: a changed row is
+    // known by its rowid, which no change of its key moves.
+    void Note(TVmSrDatabase &db, const TDeltaPacket &packet, const TDeltaChange &change)
+    {
+        if (change.Kind == dkInsert) {
+            FInserted << KeyOf(packet, change.Cur);
+            return;
         }
+        if (change.Kind != dkModify)
+            return;
+        const QVariantList key = KeyOf(packet, change.Orig);
+        const QVariantList codes = ZVmSrNamedCodes(db, FTable.Table, FKey, key);
+        if (codes.isEmpty())
+            return;
+        TVmSrQuery row(db.Handle(), QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(FTable.Table, FKey));
+        for (qsizetype i = 0; i < key.size(); ++i)
+            row.Bind(int(i + 1), key.at(i));
+        if (row.Step() && !FChanged.contains(row.Value(0).toLongLong()))
+            FChanged.insert(row.Value(0).toLongLong(), codes);
     }
-}
+
+    // Once the whole save is written.
+    void Judge(TVmSrDatabase &db) const
+    {
+        for (auto it = FChanged.cbegin(); it != FChanged.cend(); ++it)
+            ZVmSrCheckNamedCodesStand(db, FTable.Table, it.value(),
+                                      ZVmSrNamedCodes(db, FTable.Table, QStringLiteral("rowid = ?"), {it.key()}));
+        for (const QVariantList &key : FInserted)
+            ZVmSrCheckNamedCodesStand(db, FTable.Table, {}, ZVmSrNamedCodes(db, FTable.Table, FKey, key));
+    }
+
+private:
+    QVariantList KeyOf(const TDeltaPacket &packet, const QVariantList &row) const
+    {
+        QVariantList key;
+        for (const QString &column : FTable.Key)
+            key << ZVmSrDeltaValue(packet, row, column);
+        return key;
+    }
+
+    const TVmSrCardTable &FTable;
+    const QString FKey;                   // the condition on the table's key
+    QHash<qint64, QVariantList> FChanged; // by rowid, the codes it named before the save
+    QList<QVariantList> FInserted;        // the keys of the rows inserted
+};
 
 // The patients of the rows a save writes.
 QSet<qint64> TouchedPatients(const QList<TCardDelta> &deltas)
@@ -936,8 +972,10 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         TVmSrLimits limits = call.Limits();
         limits.MaxStoredBlob = qMin(limits.MaxStoredBlob, qint64(TVmSrReadOnlySql::TRules().MaxValueBytes / 4));
         TVmSrTransaction transaction(call.Db);
+        std::list<TRowsLeft> left;
         for (const TCardDelta &d : deltas) {
             const TVmSrCardTable &table = *d.Table;
+            TRowsLeft &rows = left.emplace_back(table);
             TVmSrDeltaTarget target{table.Table, table.Key, {}, TVmSrAuditStamp{call.Session.UserCd(), ZVmSrToday()}};
             // A user without the identification right writes none of it,
             // but for a card he creates in this save.
@@ -948,7 +986,8 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
                 };
             // A row of any other card is one this session did not open for
             // editing, whoever else holds it.
-            target.Check = [&allowed, &d](const TDeltaPacket &, const TDeltaChange &change) {
+            target.Check = [&allowed, &d, &rows, &db = call.Db](const TDeltaPacket &packet,
+                                                                const TDeltaChange &change) {
                 auto check = [&](const QVariantList &row) {
                     if (!allowed.contains(d.PatientOf(row)))
                         throw EDatabaseError(QStringLiteral("Карта пациента не открыта для правки"));
@@ -957,6 +996,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
                     check(change.Orig);
                 if (change.Kind != dkDelete)
                     check(change.Cur);
+                rows.Note(db, packet, change);
             };
             ZVmSrApplyDelta(call.Db, target, d.Delta, limits);
         }
@@ -965,14 +1005,23 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         CheckDistrictsKept(call.Db, districts);
         CheckCardNumbersOnce(call.Db, cardNumbers, shared, call.Session);
         CheckDatesBeforeDeath(call.Db, deltas);
-        CheckWrittenCodesStand(call.Db, deltas);
+        for (const TRowsLeft &rows : left)
+            rows.Judge(call.Db);
         // What the save leaves must stay within the user's districts and
         // access level (a new card, a card moved to another district).
         for (qint64 key : TouchedPatients(deltas))
             if (HiddenFrom(rights, call.Db, qint32(key >> 32), qint32(key)))
                 throw EDatabaseError(ZVmSrNoAccessText());
-        transaction.Commit();
-        shared.KeepSaved(codes.Created, codes.Moved, cardNumbers, call.Session);
+        // A save whose session the server ended meanwhile stops with the
+        // end: the delete mode no longer waits for it.
+        const bool stored = call.Session.RunUnlessEnded([&] {
+            transaction.Commit();
+            shared.KeepSaved(codes.Created, codes.Moved, cardNumbers, call.Session);
+        });
+        if (!stored) {
+            call.SetCode(ZVmSr_Terminate, call.Session.EndText());
+            return;
+        }
     } catch (const Exception &e) {
         call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
         return;

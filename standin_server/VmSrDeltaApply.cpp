@@ -5,6 +5,7 @@
 #include "standin_server/VmSrStoredShare.h"
 #include <QDate>
 #include <QHash>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -216,12 +217,14 @@ private:
         QStringList sets;
         QVariantList values;
         for (int i = 0; i < FColumns.size(); ++i)
-            if (change.Changed.value(i) && !FUnread.at(i) && !IsAuditColumn(FColumns.at(i))) {
+            if (Writes(change, i)) {
                 sets.append(FColumns.at(i) + QStringLiteral(" = ?"));
                 values.append(change.Cur.value(i));
             }
         if (sets.isEmpty())
             return;
+        if (ChangesKey(change))
+            RefuseTakenKey(change);
         for (const auto &[column, value] : StampedColumns(change)) {
             sets.append(column + QStringLiteral(" = ?"));
             values.append(value);
@@ -241,6 +244,25 @@ private:
         query.Exec();
         if (sqlite3_changes(FDb.Handle()) != 1)
             throw EDatabaseError(QStringLiteral("Запись изменена или удалена другим пользователем"));
+    }
+
+    // Whether a modify writes the field: one it changes, that the writer
+    // may read and the stamp does not decide.
+    bool Writes(const TDeltaChange &change, int i) const
+    {
+        return change.Changed.value(i) && !FUnread.at(i) && !IsAuditColumn(FColumns.at(i));
+    }
+
+    // The value the change leaves in a field of the key.
+    QVariant KeyValueLeft(const TDeltaChange &change, int i) const
+    {
+        return change.Kind == dkInsert || Writes(change, i) ? change.Cur.value(i) : change.Orig.value(i);
+    }
+
+    bool ChangesKey(const TDeltaChange &change) const
+    {
+        return std::any_of(FKeyIndexes.cbegin(), FKeyIndexes.cend(),
+                           [&](int i) { return KeyValueLeft(change, i) != change.Orig.value(i); });
     }
 
     static bool IsAuditColumn(const QString &column)
@@ -281,8 +303,9 @@ private:
         return stamped;
     }
 
-    // An insert whose key is taken is refused, even with the same values:
-    // a new row never replaces or confirms a stored one.
+    // An insert, or a modify that gives a row another key, whose key is
+    // taken is refused, even with the same values: a new row never replaces
+    // or confirms a stored one.
     void RefuseTakenKey(const TDeltaChange &change) const
     {
         QStringList terms;
@@ -293,12 +316,12 @@ private:
             QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(FTarget.Table, terms.join(QStringLiteral(" AND "))));
         int position = 1;
         for (int index : FKeyIndexes)
-            query.Bind(position++, change.Cur.value(index));
+            query.Bind(position++, KeyValueLeft(change, index));
         if (!query.Step())
             return;
         QStringList key;
         for (int index : FKeyIndexes)
-            key.append(FColumns.at(index) + QStringLiteral(" = ") + change.Cur.value(index).toString());
+            key.append(FColumns.at(index) + QStringLiteral(" = ") + KeyValueLeft(change, index).toString());
         throw EDatabaseError(QStringLiteral("Запись с таким ключом уже есть (%1)").arg(key.join(QStringLiteral(", "))));
     }
 
@@ -403,8 +426,10 @@ QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, co
 
 QVariant ZVmSrWrittenValue(const TDeltaPacket &packet, const TDeltaChange &change, const QString &fieldName)
 {
-    const QVariant value = ZVmSrDeltaValue(packet, change.Cur, fieldName);
-    return value.isNull() ? ZVmSrDeltaValue(packet, change.Orig, fieldName) : value;
+    const int i = PacketFieldIndex(packet.Fields, fieldName);
+    if (i < 0)
+        return QVariant();
+    return change.Kind == dkModify && !change.Changed.value(i) ? change.Orig.value(i) : change.Cur.value(i);
 }
 
 void ZVmSrApplyCallDelta(TVmSrCall &call, const TVmSrDeltaTarget &target, const QString &errorPrefix)

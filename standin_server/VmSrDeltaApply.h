@@ -85,7 +85,8 @@ TVmSrTableDelta ZVmSrReadDelta(TVmSrDatabase &db, const QString &table, const QS
 // when it carries a text or blob above the stored-blob limit, fails a
 // check, names a column the writer may not read, a modified row is no
 // longer stored with the original values the packet carries (another user
-// changed it: no lost update), or an inserted key is taken. A deleted row
+// changed it: no lost update), or an inserted key, or the key a modify
+// gives a row, is taken. A deleted row
 // that is already gone counts as deleted.
 void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TVmSrTableDelta &delta,
                      const TVmSrLimits &limits = TVmSrLimits());
@@ -95,8 +96,8 @@ void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const QB
 
 // The value of a field in a row of the packet, by name without regard to case.
 QVariant ZVmSrDeltaValue(const TDeltaPacket &packet, const QVariantList &row, const QString &fieldName);
-// The value a change that writes a row leaves in a field: the one it
-// sends, else the original (a modify sends only what it changes).
+// The value a change that writes a row leaves in a field: an insert's, a
+// modify's where it marks the field changed, else the original.
 QVariant ZVmSrWrittenValue(const TDeltaPacket &packet, const TDeltaChange &change, const QString &fieldName);
 
 // Applies the change packet Delta of a save call in one

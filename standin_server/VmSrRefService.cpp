@@ -435,6 +435,39 @@ QByteArray TableDigest(TVmSrDatabase &db, const QString &table)
     return hash.result();
 }
 
+// A column that holds a reference's codes, with its reference.
+struct TCodeColumn
+{
+    const TRefUse *Use;
+    const TRefHolder *Holder;
+};
+
+// The columns of the table that hold references' codes, each once (the
+// field lists' two template numbers share one).
+QList<TCodeColumn> CodeColumns(const QString &table)
+{
+    QList<const TRefUse *> uses = {&DoctorsUse()};
+    for (const TRefUse &use : RefUses())
+        if (std::none_of(uses.cbegin(), uses.cend(), [&use](const TRefUse *u) { return u->Name == use.Name; }))
+            uses.append(&use);
+    QList<TCodeColumn> columns;
+    for (const TRefUse *use : std::as_const(uses))
+        for (const TRefHolder &holder : use->Holders)
+            if (holder.Table.compare(table, Qt::CaseInsensitive) == 0)
+                columns.append({use, &holder});
+    return columns;
+}
+
+// Refuses a code that names a row its reference does not store.
+void RefuseMissing(TVmSrDatabase &db, const TCodeColumn &column, const QVariant &code)
+{
+    if (!NamesNoRow(code) && !Stands(db, *column.Use, code.toInt()))
+        throw EDatabaseError(QStringLiteral("В справочнике «%1» нет строки с кодом %2, а на нее ссылаются %3")
+                                 .arg(column.Use->Name)
+                                 .arg(code.toInt())
+                                 .arg(column.Holder->Holders));
+}
+
 bool IsReported(qint32 refNo)
 {
     return std::find(std::begin(ReportedRefs), std::end(ReportedRefs), refNo) != std::end(ReportedRefs);
@@ -443,31 +476,45 @@ bool IsReported(qint32 refNo)
 } // namespace
 
 void ZVmSrCheckReferredRowsStand(TVmSrDatabase &db, const QString &table, const QString &rows,
-                                 const QVariantList &binds, const QStringList &columns)
+                                 const QVariantList &binds)
 {
-    QList<const TRefUse *> uses = {&DoctorsUse()};
-    for (const TRefUse &use : RefUses())
-        if (std::none_of(uses.cbegin(), uses.cend(), [&use](const TRefUse *u) { return u->Name == use.Name; }))
-            uses.append(&use);
-    for (const TRefUse *use : std::as_const(uses))
-        for (const TRefHolder &holder : use->Holders) {
-            if (holder.Table.compare(table, Qt::CaseInsensitive) != 0
-                || (!columns.isEmpty() && !columns.contains(holder.Column, Qt::CaseInsensitive)))
-                continue;
-            TVmSrQuery query(db.Handle(), QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE (%3)%4")
-                                              .arg(holder.Column, holder.Table, rows, holder.Where));
-            for (qsizetype i = 0; i < binds.size(); ++i)
-                query.Bind(int(i + 1), binds.at(i));
-            while (query.Step()) {
-                const QVariant code = query.Value(0);
-                if (!NamesNoRow(code) && !Stands(db, *use, code.toInt()))
-                    throw EDatabaseError(
-                        QStringLiteral("В справочнике «%1» нет строки с кодом %2, а на нее ссылаются %3")
-                            .arg(use->Name)
-                            .arg(code.toInt())
-                            .arg(holder.Holders));
-            }
-        }
+    for (const TCodeColumn &column : CodeColumns(table)) {
+        TVmSrQuery query(db.Handle(),
+                         QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE (%3)%4")
+                             .arg(column.Holder->Column, column.Holder->Table, rows, column.Holder->Where));
+        for (qsizetype i = 0; i < binds.size(); ++i)
+            query.Bind(int(i + 1), binds.at(i));
+        while (query.Step())
+            RefuseMissing(db, column, query.Value(0));
+    }
+}
+
+QVariantList ZVmSrNamedCodes(TVmSrDatabase &db, const QString &table, const QString &row, const QVariantList &binds)
+{
+    const QList<TCodeColumn> columns = CodeColumns(table);
+    if (columns.isEmpty())
+        return {};
+    QStringList named;
+    for (const TCodeColumn &column : columns)
+        named << QStringLiteral("CASE WHEN (1%1) THEN %2 END").arg(column.Holder->Where, column.Holder->Column);
+    TVmSrQuery query(db.Handle(),
+                     QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(named.join(QStringLiteral(", ")), table, row));
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        query.Bind(int(i + 1), binds.at(i));
+    QVariantList codes;
+    if (query.Step())
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            codes << query.Value(int(i));
+    return codes;
+}
+
+void ZVmSrCheckNamedCodesStand(TVmSrDatabase &db, const QString &table, const QVariantList &before,
+                               const QVariantList &now)
+{
+    const QList<TCodeColumn> columns = CodeColumns(table);
+    for (qsizetype i = 0; i < columns.size() && i < now.size(); ++i)
+        if (before.isEmpty() || before.at(i) != now.at(i))
+            RefuseMissing(db, columns.at(i), now.at(i));
 }
 
 QString ZVmSrRefTableName(qint32 refNo)

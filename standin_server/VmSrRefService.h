@@ -7,7 +7,6 @@
 // out), taken under the session's latest edit bracket, and the references
 // changed since a session read them.
 #include <QString>
-#include <QStringList>
 #include <QVariantList>
 #include <memory>
 
@@ -28,10 +27,20 @@ QString ZVmSrRefTableName(qint32 refNo);
 // condition (with its bound values) keeps names, in a column that holds a
 // reference's codes, a row the reference does not store. A save calls it
 // in its transaction once its rows are written, so that no row it leaves
-// refers to a row that is not there. Only the given columns are looked
-// at, every one when none is given.
+// refers to a row that is not there.
 void ZVmSrCheckReferredRowsStand(TVmSrDatabase &db, const QString &table, const QString &rows,
-                                 const QVariantList &binds, const QStringList &columns = {});
+                                 const QVariantList &binds);
+
+// What the row of the table that the condition keeps names in each column
+// that holds a reference's codes: the code, or null where the column names
+// no row (its condition, such as the kind of a supplementary value, does
+// not hold). Empty for a table without such columns or a row not stored.
+QVariantList ZVmSrNamedCodes(TVmSrDatabase &db, const QString &table, const QString &row, const QVariantList &binds);
+// Raises EDatabaseError as ZVmSrCheckReferredRowsStand for a code the row
+// names now (as ZVmSrNamedCodes read it) and did not name before (empty:
+// a new row): codes a row kept are left to the references' deletions.
+void ZVmSrCheckNamedCodesStand(TVmSrDatabase &db, const QString &table, const QVariantList &before,
+                               const QVariantList &now);
 
 // The user references a session's program holds, as it last read them or
 // was last told of them: the references whose rows changed since then are

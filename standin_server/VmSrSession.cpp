@@ -31,9 +31,21 @@ void TVmSrSession::LogOut()
 
 void TVmSrSession::End(TEndReason reason, const QString &text)
 {
-    FEndReason = reason;
-    FEndText = text;
+    {
+        const std::lock_guard<std::mutex> guard(FEndLock);
+        FEndReason = reason;
+        FEndText = text;
+    }
     FCancelled = true;
     if (FOnEnd)
         FOnEnd();
+}
+
+bool TVmSrSession::RunUnlessEnded(const std::function<void()> &step)
+{
+    const std::lock_guard<std::mutex> guard(FEndLock);
+    if (FEndReason != TEndReason::None)
+        return false;
+    step();
+    return true;
 }

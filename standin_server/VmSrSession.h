@@ -60,6 +60,11 @@ public:
     // Handlers end a session through TVmSrCall::EndByServer, which also
     // frees what it held.
     void End(TEndReason reason, const QString &text);
+    // Runs the step that makes a call's writes last (a save's commit) unless
+    // the server has ended the session; an end waits for a step under way,
+    // so that what the call writes is stored before the end or not at all.
+    // False, and nothing run, for an ended session.
+    bool RunUnlessEnded(const std::function<void()> &step);
     // A reply has told the ended session's program of the end.
     bool EndTold() const { return FEndTold; }
     void SetEndTold() { FEndTold = true; }
@@ -95,6 +100,7 @@ private:
     qint16 FUserCd = 0;
     TVmSrRights FRights;
     TEndReason FEndReason = TEndReason::None;
+    std::mutex FEndLock; // an end and a step run unless ended, one at a time
     std::atomic<bool> FCancelled = false;
     std::atomic<bool> FEndTold = false; // also read by the connection's thread
     std::function<void()> FOnEnd;

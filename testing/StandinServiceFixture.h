@@ -14,9 +14,12 @@
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <sqlite3.h>
+#include <utility>
 
 // Sessions logged in as the registry's users, one per user code, made on
 // first use: in-process calls as that user.
@@ -118,8 +121,31 @@ public:
         return codes;
     }
 
+    // Runs the step once, as the registry's connection starts the next
+    // statement whose text holds the fragment (any statement for none): a
+    // call held there while the step does what another thread would do
+    // meanwhile. The step must not use the connection.
+    void OnStatement(std::function<void()> step, const QString &fragment = QString())
+    {
+        FStep = std::move(step);
+        FStepAt = fragment;
+        sqlite3_trace_v2(Db.Handle(), SQLITE_TRACE_STMT, &TVmSrTestRegistry::Traced, this);
+    }
+
 private:
+    static int Traced(unsigned, void *self, void *, void *sql)
+    {
+        auto *registry = static_cast<TVmSrTestRegistry *>(self);
+        if (!registry->FStep || !QString::fromUtf8(static_cast<const char *>(sql)).contains(registry->FStepAt))
+            return 0;
+        const std::function<void()> step = std::exchange(registry->FStep, nullptr);
+        step();
+        return 0;
+    }
+
     QTemporaryDir FDir;
+    std::function<void()> FStep;
+    QString FStepAt;
 
 public:
     TVmSrDatabase Db;

@@ -816,4 +816,154 @@ TEST_F(CardSave, ACodeWrittenAnewNamesARowOfItsReference)
               "0 ");
 }
 
+// The rows a save leaves are judged whole, against each row as stored
+// before the save: a code written by one change of a row and carried on by
+// another that gives the row another key, in every column that holds a
+// reference's codes, and a supplementary value whose kind changes to name
+// a treating doctor, are each refused naming the reference, and nothing is
+// written. A row that keeps an old code its reference lacks is renumbered
+// as before, and a row renumbered onto a key the card holds is refused as
+// an insert on it is.
+TEST_F(CardSave, TheRowsASaveLeavesAreJudgedAgainstTheRowsAsStoredBefore)
+{
+    const TPatient p = PatientOf(3);
+    ASSERT_EQ(Open(Admin, p), 0);
+    const QString refused = QStringLiteral("16385 Ошибка при сохранении данных: В справочнике «%1» нет строки с "
+                                           "кодом %2, а на нее ссылаются карты пациентов");
+    // Row 900 of the table holding the code.
+    const auto storeRow = [&](const TVmSrCardTable &table, const QString &column, const QVariant &code) {
+        Db.ExecScript(QStringLiteral("INSERT INTO %1 (DBCD, PatientCD, %2, %3) VALUES (%4, %5, 900, %6)")
+                          .arg(table.Table, table.Key.last(), column)
+                          .arg(p.DBCD)
+                          .arg(p.CD)
+                          .arg(code.isNull() ? QStringLiteral("NULL") : code.toString()));
+    };
+    // Its code written anew, then the row given key 901 by a second change.
+    const auto twoChanges = [&](const TVmSrCardTable &table, const QString &column, const QVariant &stored,
+                                const QVariant &written) {
+        const TDeltaChange write{
+            dkModify, {p.DBCD, p.CD, 900, stored}, {false, false, false, true}, {p.DBCD, p.CD, 900, written}};
+        const TDeltaChange renumber{
+            dkModify, {p.DBCD, p.CD, 900, written}, {false, false, true, false}, {p.DBCD, p.CD, 901, written}};
+        return Save(Admin, {{table.TableNo, {KeyFields(table, {{column, ftSmallint}}), {write, renumber}}}});
+    };
+    const struct
+    {
+        qint32 TableNo;
+        const char *Column;
+        const char *RefName;
+        qint32 Absent;
+    } columns[] = {
+        {3, "OperWhere", "ЛЕЧЕБНЫЕ УЧРЕЖДЕНИЯ", 9999},
+        {3, "OperWho", "ХИРУРГИ", 9999},
+        {4, "RayWhere", "ЛЕЧЕБНЫЕ УЧРЕЖДЕНИЯ", 9999},
+        {5, "ChemWhere", "ЛЕЧЕБНЫЕ УЧРЕЖДЕНИЯ", 9999},
+        {6, "HormWhere", "ЛЕЧЕБНЫЕ УЧРЕЖДЕНИЯ", 9999},
+        {10, "SendOrg", "НАПРАВЛЯЮЩИЕ НА ГОСПИТАЛИЗАЦИЮ ОРГАНИЗАЦИИ", 9999},
+        {10, "Section", "ОТДЕЛЕНИЯ СТАЦИОНАРА", 9999},
+        {7, "PrepCD", "ПРЕПАРАТЫ (дополнение)", 16999},
+        {13, "TestLab", "ЛАБОРАТОРИИ", 9999},
+        {14, "ResLab", "ЛАБОРАТОРИИ", 9999},
+    };
+    for (const auto &c : columns) {
+        const TVmSrCardTable &table = *ZVmSrCardTable(c.TableNo);
+        const QString column = QString::fromLatin1(c.Column);
+        storeRow(table, column, QVariant());
+        const QStringList before = CardRows();
+        EXPECT_EQ(twoChanges(table, column, QVariant(), c.Absent).toStdString(),
+                  refused.arg(QString::fromUtf8(c.RefName)).arg(c.Absent).toStdString())
+            << c.Column;
+        EXPECT_EQ(CardRows(), before) << c.Column;
+        Db.ExecScript(QStringLiteral("DELETE FROM %1 WHERE PatientCD = %2 AND %3 = 900")
+                          .arg(table.Table)
+                          .arg(p.CD)
+                          .arg(table.Key.last()));
+    }
+    // An old code the reference lacks stays with its row through both changes.
+    const TVmSrCardTable &oper = *ZVmSrCardTable(3);
+    storeRow(oper, QStringLiteral("OperWhere"), 9999);
+    EXPECT_EQ(twoChanges(oper, QStringLiteral("OperWhere"), 9999, 9999).toStdString(), "0 ");
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT OperWhere FROM Oper WHERE PatientCD = ? AND OperCD = 901"), {p.CD}),
+              QVariant(9999));
+
+    // A supplementary value of another kind, then made a treating doctor.
+    const TVmSrCardTable &zdata = *ZVmSrCardTable(11);
+    const qint32 ds = FirstDiagnosis(p);
+    const QList<TPacketField> zFields = KeyFields(zdata, {{"ZValue", ftInteger}});
+    const TDeltaChange otherKind{dkInsert, {}, QList<bool>(7, true), {p.DBCD, p.CD, ds, 0, 0, 2, 9999}};
+    ASSERT_EQ(Save(Admin, {{zdata.TableNo, {zFields, {otherKind}}}}).toStdString(), "0 ");
+    const QStringList before = CardRows();
+    const TDeltaChange doctor{dkModify,
+                              {p.DBCD, p.CD, ds, 0, 0, 2, 9999},
+                              {false, false, false, false, false, true, false},
+                              {p.DBCD, p.CD, ds, 0, 0, 1, 9999}};
+    EXPECT_EQ(Save(Admin, {{zdata.TableNo, {zFields, {doctor}}}}).toStdString(),
+              refused.arg(QStringLiteral("ЛЕЧАЩИЕ ВРАЧИ")).arg(9999).toStdString());
+    EXPECT_EQ(CardRows(), before);
+
+    // Onto a key the card holds, as an insert on it.
+    const TVmSrCardTable &prep = *ZVmSrCardTable(7);
+    Db.ExecScript(QStringLiteral("INSERT INTO Prep (DBCD, PatientCD, CD) VALUES (%1, %2, 910), (%1, %2, 911)")
+                      .arg(p.DBCD)
+                      .arg(p.CD));
+    const QStringList held = CardRows();
+    const TDeltaChange onto{dkModify, {p.DBCD, p.CD, 910}, {false, false, true}, {p.DBCD, p.CD, 911}};
+    EXPECT_EQ(Save(Admin, {{prep.TableNo, {KeyFields(prep), {onto}}}}).toStdString(),
+              QStringLiteral("16385 Ошибка при сохранении данных: Запись с таким ключом уже есть (DBCD = %1, "
+                             "PatientCD = %2, CD = 911)")
+                  .arg(p.DBCD)
+                  .arg(p.CD)
+                  .toStdString());
+    EXPECT_EQ(CardRows(), held);
+}
+
+// A save whose session the server ends while it runs (a restart elsewhere,
+// an administrator's close) stores nothing and answers the end: the delete
+// mode, which no longer waits for it, finds no card changed under it.
+TEST_F(CardSave, ASaveWhoseSessionEndsWhileItRunsStoresNothingAndAnswersTheEnd)
+{
+    const QString end = QStringLiteral("Сеанс завершен: выполнен вход с другого компьютера");
+    const qint32 cd = NewCode(Petrov, 3);
+    QMap<qint32, TDeltaPacket> card = NewCard(cd, 3);
+    TDeltaPacket diagnoses{KeyFields(Ds), {}};
+    for (qint16 ds = 1; ds <= 3; ++ds)
+        diagnoses.Changes << TDeltaChange{dkInsert, {}, {true, true, true}, {Dbcd(), cd, ds}};
+    card.insert(Ds.TableNo, diagnoses);
+    const QStringList before = CardRows();
+    As(Ivanov);
+    qint32 mode = -1;
+    OnStatement(
+        [&] {
+            Dispatcher.EndByServer(As(Petrov), TVmSrSession::TEndReason::Restarted, end);
+            mode = ZDispOut(ZDisp::DeleteMode_On, Call(Ivanov, ZDisp::DeleteMode_On, {}).Args, ZArgAny::Code).toInt();
+        },
+        QStringLiteral("INSERT INTO Ds"));
+    EXPECT_EQ(Save(Petrov, card), QStringLiteral("8 ") + end);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(CardRows(), before);
+}
+
+// What a call takes after its session was ended under it (a card's edit
+// lock, a card number) is freed as the call ends, not when its connection
+// closes.
+TEST_F(CardSave, WhatACallTakesAfterItsSessionEndedIsFreedWhenItEnds)
+{
+    const auto endedDuring = [&](qint16 user, const std::function<void()> &call) {
+        TVmSrSession &session = As(user);
+        OnStatement([&] {
+            Dispatcher.EndByServer(session, TVmSrSession::TEndReason::ClosedByAdmin,
+                                   QStringLiteral("Сеанс закрыт администратором"));
+        });
+        call();
+        EXPECT_EQ(session.EndReason(), TVmSrSession::TEndReason::ClosedByAdmin);
+    };
+    const TPatient card = PatientOf(3);
+    endedDuring(Admin, [&] { EXPECT_EQ(Open(Admin, card), 0); });
+    EXPECT_EQ(Open(Ivanov, card), 0);
+
+    qint32 number = 0;
+    endedDuring(Petrov, [&] { number = NewCardNumber(Petrov, 26); });
+    EXPECT_TRUE(CardNumberFree(Ivanov, number));
+}
+
 } // namespace

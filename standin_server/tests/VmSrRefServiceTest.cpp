@@ -334,6 +334,8 @@ struct TChange
     TDeltaKind Kind;
     const char *Row;
     QList<std::pair<const char *, QVariant>> Set = {};
+    // Values sent in the row but not marked changed, which write nothing.
+    QList<std::pair<const char *, QVariant>> Unmarked = {};
 };
 
 struct TPacketCase
@@ -370,6 +372,8 @@ TDeltaPacket PacketOf(TVmSrTestRegistry &registry, const TPacketCase &c)
             delta.Cur[i] = value;
             delta.Changed[i] = true;
         }
+        for (const auto &[field, value] : change.Unmarked)
+            delta.Cur[PacketFieldIndex(stored.Fields, QLatin1String(field))] = value;
         packet.Changes.append(delta);
     }
     return packet;
@@ -447,6 +451,12 @@ const TPacketCase PacketCases[] = {
      "AREA",
      {{dkModify, "CD = 1", {{"LocDBCD", 2}}}},
      nullptr},
+    {"a district moved to registry 99, its row sent with another district's code unmarked",
+     ZDisp::RefUser_Apply,
+     2,
+     "AREA",
+     {{dkModify, "CD = 1", {{"LocDBCD", 99}}, {{"CD", 2}}}},
+     "В справочнике «РАЙОННЫЕ ВЕЛМОРЫ» нет строки с кодом 99, а на нее ссылаются районы"},
     {"districts of no registry",
      ZDisp::RefUser_Apply,
      2,
