@@ -145,17 +145,11 @@ BENCHMARK(BM_OpenOnGrownReferences)->Unit(benchmark::kMillisecond)->MinTime(1.0)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    TInterleavedArgs args(argc, argv);
-    benchmark::Initialize(&args.Count, args.Argv());
-    Fixture();
-    TimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double demo = reporter.Times["BM_OpenOnDemoReferences"];
-    const double grown = reporter.Times["BM_OpenOnGrownReferences"];
-    if (demo > 0)
+    std::map<std::string, double> times = ZRunInterleaved(argc, argv, [] { Fixture(); });
+    const double demo = times["BM_OpenOnDemoReferences"];
+    const double grown = times["BM_OpenOnGrownReferences"];
+    if (demo > 0 && grown > 0)
         std::printf("\nCard open, grown references / demo references (target about 1): %.3f ms / %.3f ms = %.2fx\n",
                     grown, demo, grown / demo);
-    std::fflush(stdout);
-    benchmark::Shutdown();
     return 0;
 }

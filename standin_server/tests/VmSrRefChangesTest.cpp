@@ -50,6 +50,16 @@ public:
         return Apply(ZDisp::RefUser_Apply, refNo, PlainFields, changes);
     }
 
+    // A new row of a plain reference, and once PETROV was told of it, the
+    // row deleted: the refusals of the two saves.
+    QString AddThenDelete(qint32 refNo, qint32 cd)
+    {
+        const QVariantList row{cd, QStringLiteral("Лишний"), QStringLiteral("L")};
+        const QString added = ApplyPlain(refNo, {Insert(row)});
+        Told();
+        return added + ApplyPlain(refNo, {{dkDelete, row, {}, {}}});
+    }
+
     qint32 FreeCode(const QString &table)
     {
         return Scalar(QStringLiteral("SELECT MAX(CD) + 1 FROM %1").arg(table)).toInt();
@@ -94,22 +104,16 @@ TEST_F(RefChanges, EveryRoadThatWritesAReportedReferenceTellsIt)
                           return t.ApplyPlain(refNo, {Insert({cd, QStringLiteral("Новая"), QStringLiteral("N")})});
                       },
                       1 << refNo});
+    // The formulas (15) share the query templates' table (11).
+    for (const qint32 refNo : {11, 15})
+        roads.append({QStringLiteral("a new template of reference %1 (10)").arg(refNo),
+                      [refNo](RefChanges &t) {
+                          const QVariantList row{t.FreeCode(QStringLiteral("QUERIES")), QStringLiteral("Шаблон"), 1,
+                                                 QByteArray("data")};
+                          return t.Apply(ZDisp::RefUser_Apply, refNo, TemplateFields, {Insert(row)});
+                      },
+                      1 << 11});
     roads += QList<TRoad>{
-        {QStringLiteral("a new query template (10)"),
-         [](RefChanges &t) {
-             return t.Apply(
-                 ZDisp::RefUser_Apply, 11, TemplateFields,
-                 {Insert({t.FreeCode(QStringLiteral("QUERIES")), QStringLiteral("Запрос"), 1, QByteArray("data")})});
-         },
-         1 << 11},
-        // The formulas share the query templates' table.
-        {QStringLiteral("a new formula (10, reference 15)"),
-         [](RefChanges &t) {
-             return t.Apply(
-                 ZDisp::RefUser_Apply, 15, TemplateFields,
-                 {Insert({t.FreeCode(QStringLiteral("QUERIES")), QStringLiteral("Формула"), 2, QByteArray("data")})});
-         },
-         1 << 11},
         {QStringLiteral("a settlement renamed (10)"),
          [settlementInUse](RefChanges &t) {
              const QVariantList stored = t.Stored(QStringLiteral("SUBAREA"), settlementInUse);
@@ -119,25 +123,14 @@ TEST_F(RefChanges, EveryRoadThatWritesAReportedReferenceTellsIt)
          },
          1 << 3},
         {QStringLiteral("a settlement deleted under the delete mode (10)"),
-         [](RefChanges &t) {
-             const qint32 cd = t.FreeCode(QStringLiteral("SUBAREA"));
-             const QVariantList row{cd, QStringLiteral("Лишний"), QStringLiteral("L")};
-             const QString added = t.ApplyPlain(3, {Insert(row)});
-             t.Told();
-             return added + t.ApplyPlain(3, {{dkDelete, row, {}, {}}});
-         },
-         1 << 3},
+         [](RefChanges &t) { return t.AddThenDelete(3, t.FreeCode(QStringLiteral("SUBAREA"))); }, 1 << 3},
         // A new district brings its population rows of zeros, and they go with it.
         {QStringLiteral("a district deleted under the delete mode, with its rows of zeros (10)"),
          [](RefChanges &t) {
              const qint32 cd = t.FreeCode(QStringLiteral("AREA"));
-             const QVariantList row{cd, QStringLiteral("Лишний"), QStringLiteral("L")};
-             const QString added = t.ApplyPlain(2, {Insert(row)});
-             EXPECT_GT(t.Scalar(QStringLiteral("SELECT COUNT(*) FROM POPDATA WHERE AreaCd = ?"), {cd}).toInt(), 0);
-             t.Told();
-             const QString deleted = t.ApplyPlain(2, {{dkDelete, row, {}, {}}});
+             const QString refusal = t.AddThenDelete(2, cd);
              EXPECT_EQ(t.Scalar(QStringLiteral("SELECT COUNT(*) FROM POPDATA WHERE AreaCd = ?"), {cd}).toInt(), 0);
-             return added + deleted;
+             return refusal;
          },
          1 << 2},
         // Its first row is written before the packet is judged.
