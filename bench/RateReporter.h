@@ -81,3 +81,16 @@ private:
     std::string FFlag = "--benchmark_enable_random_interleaving=true";
     std::vector<char *> FArgs;
 };
+
+// Runs the program's benchmarks, their repetitions interleaved, once
+// prepare has made what they share; the median real time of each by name.
+inline std::map<std::string, double> ZRunInterleaved(int argc, char **argv, const std::function<void()> &prepare)
+{
+    TInterleavedArgs args(argc, argv);
+    benchmark::Initialize(&args.Count, args.Argv());
+    prepare();
+    TimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.Times;
+}

@@ -7,7 +7,6 @@
 #include "standin_server/VmSrProvider.h"
 #include "standin_server/VmSrSession.h"
 #include "standin_server/VmSrStoredShare.h"
-#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -417,23 +416,11 @@ bool NamesNoRow(const QVariant &code)
 // The references the program reads again when the server reports them.
 constexpr qint32 ReportedRefs[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 20};
 
-// What a session last saw of each reference's rows.
+// The change number of each reported reference that a session last saw.
 struct TVmSrRefSeen : TVmSrSessionState
 {
-    QHash<qint32, QByteArray> Digests;
+    QHash<qint32, qint64> Numbers;
 };
-
-QByteArray TableDigest(TVmSrDatabase &db, const QString &table)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT * FROM %1 ORDER BY CD").arg(table));
-    while (query.Step())
-        for (int i = 0; i < query.ColumnCount(); ++i) {
-            const QVariant value = query.Value(i);
-            hash.addData(value.isNull() ? QByteArray("N;") : "V" + value.toString().toUtf8().toHex() + ";");
-        }
-    return hash.result();
-}
 
 // A column that holds a reference's codes, with its reference.
 struct TCodeColumn
@@ -471,6 +458,37 @@ void RefuseMissing(TVmSrDatabase &db, const TCodeColumn &column, const QVariant 
 bool IsReported(qint32 refNo)
 {
     return std::find(std::begin(ReportedRefs), std::end(ReportedRefs), refNo) != std::end(ReportedRefs);
+}
+
+// Every write to a reported reference's table, whoever makes it, raises the
+// reference's change number in REFCHANGE by the registry's own triggers, in
+// the write's transaction: a refused save raises nothing. A registry made
+// before the numbers gets them at the server's start.
+void EnsureChangeNumbers(TVmSrDatabase &db)
+{
+    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS REFCHANGE (RefNo SMALLINT PRIMARY KEY, "
+                                 "Num INTEGER NOT NULL);");
+    for (const qint32 refNo : ReportedRefs)
+        for (const char *event : {"INSERT", "UPDATE", "DELETE"})
+            sql += QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_Changed%2 AFTER %2 ON %1 BEGIN "
+                                  "INSERT INTO REFCHANGE (RefNo, Num) VALUES (%3, 1) "
+                                  "ON CONFLICT (RefNo) DO UPDATE SET Num = Num + 1; END;")
+                       .arg(RefTable(refNo)->Table, QLatin1String(event))
+                       .arg(refNo);
+    TVmSrTransaction transaction(db);
+    db.ExecScript(sql);
+    transaction.Commit();
+}
+
+// The reported references' change numbers; a reference never written since
+// the numbers were kept has none.
+QHash<qint32, qint64> ChangeNumbers(TVmSrDatabase &db)
+{
+    QHash<qint32, qint64> numbers;
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT RefNo, Num FROM REFCHANGE"));
+    while (query.Step())
+        numbers.insert(query.Value(0).toInt(), query.Value(1).toLongLong());
+    return numbers;
 }
 
 } // namespace
@@ -526,22 +544,20 @@ QString ZVmSrRefTableName(qint32 refNo)
 void ZVmSrNoteRefRead(TVmSrSession &session, TVmSrDatabase &db, qint32 refNo)
 {
     if (IsReported(refNo))
-        session.State<TVmSrRefSeen>().Digests.insert(refNo, TableDigest(db, ZVmSrRefTableName(refNo)));
+        session.State<TVmSrRefSeen>().Numbers.insert(refNo, ChangeNumbers(db).value(refNo));
 }
 
 qint32 ZVmSrTakeChangedRefs(TVmSrSession &session, TVmSrDatabase &db)
 {
-    // Every digest is read before any is noted, so that a failed read
-    // leaves every change to be told.
-    QHash<qint32, QByteArray> now;
-    for (const qint32 refNo : ReportedRefs)
-        now.insert(refNo, TableDigest(db, ZVmSrRefTableName(refNo)));
-    auto &seen = session.State<TVmSrRefSeen>().Digests;
+    const QHash<qint32, qint64> now = ChangeNumbers(db);
+    auto &seen = session.State<TVmSrRefSeen>().Numbers;
     qint32 mask = 0;
-    for (auto it = now.cbegin(); it != now.cend(); ++it)
-        if (seen.value(it.key()) != it.value())
-            mask |= 1 << it.key();
-    seen.insert(now);
+    for (const qint32 refNo : ReportedRefs) {
+        const auto it = seen.constFind(refNo);
+        if (it == seen.constEnd() || *it != now.value(refNo))
+            mask |= 1 << refNo;
+        seen.insert(refNo, now.value(refNo));
+    }
     return mask;
 }
 
@@ -549,6 +565,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<
                              const std::shared_ptr<TVmSrEditBrackets> &brackets)
 {
     ZVmSrEnsureStoredShareTable(dispatcher.Db());
+    EnsureChangeNumbers(dispatcher.Db());
 
     for (qint32 refNo : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 18, 20}) {
         static const QHash<qint32, QString> providers = {
