@@ -230,7 +230,6 @@ TZResult TZRefUsers::Apply(TZRefUser &ARefUser, const TZSession &ASession) const
     });
 }
 
-// The references changed on the server while the editor was open.
 bool TZRefUsers::ReloadChangesOf(const TZSession &ASession, qint32 ARefNumber) const
 {
     QVariantList args{ARefNumber};

@@ -84,6 +84,10 @@ public:
     // is looked at. Refused: the window's rows are what is stored (see
     // TZRefUser::ZApplyUpdatesRU).
     TZResult Apply(TZRefUser &ARefUser, const TZSession &ASession) const;
+    // Asks the server which references changed since the session read them
+    // or was last told (the reference whose editor closed, 0 for none) and
+    // reloads them as ReloadChanged does; True when any changed.
+    bool ReloadChangesOf(const TZSession &ASession, qint32 ARefNumber) const;
 
     // Opens the reference's editor; True when the reference changed (OK, or
     // changes the server reports afterwards).
@@ -106,7 +110,6 @@ private:
     // boxes and trees; with the districts, the own registry's districts; then
     // the reload handler (the drugs' vocabulary).
     void ReloadAll(TZRefUserID AID, TZTypeVisibleId AUserVisibility, const TZSysInfo *ASysInfo) const;
-    bool ReloadChangesOf(const TZSession &ASession, qint32 ARefNumber) const;
 
     QHash<TZRefUserID, TZRefUser *> FRefUsers;
     QHash<const TZRefUser *, IZRefUserEditor *> FEditors;

@@ -272,6 +272,9 @@ TZResult TZPatientInfo::Load(TZMode AMode, qint32 ADBCD, qint32 APatientCD)
             return result;
         break;
     case mdADD:
+        // A new card opens nothing on the server: it asks for the references
+        // another user changed, so that it offers what is stored.
+        FRefUsers.ReloadChangesOf(FSession, 0);
         Load_DBCD_And_PatientCD(0, 0);
         FMapNumber.clear();
         break;

@@ -50,7 +50,8 @@ class TZPatientInfo
 public:
     // The session gives the fixed codes of its vocabularies (sex, card-number
     // type) the checks and the card number go by.
-    // The references the server reports changed on opening are reloaded.
+    // The references the server reports changed on opening, or before a
+    // new card, are reloaded.
     TZPatientInfo(const TZSession &ASession, const TZRefUsers &ARefUsers, TZSysInfo *AZSysInfo, TZUserInfo *AZUserInfo,
                   TZClientDataSet *ACDS_FP, TZClientDataSet *ACDS_Id_Check, TZClientDataSet *ACDS_UserHist,
                   IAppServer *ARemoteServer, const QString &AUserHistProviderName);

@@ -1,19 +1,22 @@
 // The user references as their editors leave them: a district added,
 // renamed or deleted in its reference, by the user or by another user, is
-// offered at once by the card (and the user's own change by the report
-// dialog), without a new login, and its population is typed for a year
+// offered at once by the card, opened or new (and the user's own change by
+// the report dialog), without a new login, and its population is typed for a year
 // stored before it; a change the server refuses is shown, leaves the
 // reference's window on what is stored and is not sent again, in each
 // window that edits a reference; the lists of stored templates and of
 // district registries show their names whole.
-#include "platform/dataset/DataPacket.h"
+#include "foundation/ZEncryptComp.h"
+#include "patient_card/RefUser.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZLoginService.h"
 #include "session/T_dmCON.h"
+#include "session/ZCommProc.h"
 #include "standin_server/VmSrDatabase.h"
 #include "testing/GridFit.h"
 #include "testing/acceptance/QueryRoads.h"
+#include <QRegularExpression>
 #include <QTableView>
 #include <algorithm>
 
@@ -208,11 +211,48 @@ protected:
         return names;
     }
 
+    // Whether the item shows the district's name (after its code when the
+    // user's options show codes).
+    static bool Shows(const QString &item, const QString &name)
+    {
+        return item == name || item.endsWith(QStringLiteral(". ") + name);
+    }
     static bool Offers(const QStringList &items, const QString &name)
     {
-        return std::any_of(items.begin(), items.end(), [&](const QString &item) {
-            return item == name || item.endsWith(QStringLiteral(". ") + name);
-        });
+        return std::any_of(items.begin(), items.end(), [&](const QString &item) { return Shows(item, name); });
+    }
+
+    // The district of the card chosen by its name as its list shows it.
+    void ChooseDistrict(QWidget *card, const QString &name)
+    {
+        const QStringList items = FieldItems(card, kDistrict);
+        const auto item =
+            std::find_if(items.begin(), items.end(), [&](const QString &shown) { return Shows(shown, name); });
+        ASSERT_NE(item, items.end()) << items.join(QStringLiteral(", ")).toStdString();
+        Choose(card, kDistrict, *item);
+    }
+
+    // The names of the own local registry's districts as stored, sorted.
+    QStringList StoredDistricts()
+    {
+        QStringList names;
+        for (const QVariantList &row : Sql("SELECT Name FROM AREA WHERE LocDBCD = 1"))
+            names << row.value(0).toString();
+        names.sort();
+        return names;
+    }
+
+    // The names a district list offers, without the codes shown before
+    // them, sorted.
+    static QStringList DistrictNames(const QStringList &items)
+    {
+        static const QRegularExpression code(QStringLiteral("^\\S+\\. "));
+        QStringList names;
+        for (QString item : items)
+            if (!item.isEmpty())
+                names << item.remove(code);
+        names.sort();
+        return names;
     }
 };
 
@@ -275,11 +315,7 @@ TEST_F(AcceptanceReference, ADistrictChangedInItsReferenceIsOfferedAtOnce)
         TypeDistrict(reference, QStringLiteral("Добавление Ctrl+Д"), fromCard);
         Press(reference, QStringLiteral("Ok"));
         ASSERT_TRUE(WaitClosed(kDistricts));
-        const QStringList items = FieldItems(card, kDistrict);
-        const auto item =
-            std::find_if(items.begin(), items.end(), [&](const QString &text) { return Offers({text}, fromCard); });
-        ASSERT_NE(item, items.end()) << items.join(QStringLiteral(", ")).toStdString();
-        Choose(card, kDistrict, *item);
+        ChooseDistrict(card, fromCard);
         Press(card, QStringLiteral("Ok"));
         EXPECT_TRUE(WaitClosed(kCard));
         CloseBox(patients);
@@ -297,8 +333,9 @@ TEST_F(AcceptanceReference, ADistrictChangedInItsReferenceIsOfferedAtOnce)
 }
 
 // The administrator at work in a program of his own beside the user's: his
-// session changes the districts through the server, as his reference
-// window sends them.
+// session changes the districts through the server as his districts window
+// does, over the stored rows it read: a new district takes the first free
+// code, so that a deleted district's code comes back.
 class TAdministratorElsewhere
 {
 public:
@@ -309,58 +346,77 @@ public:
         socket.SetPort(port);
         ZConnectServer(FSession, socket);
         EXPECT_EQ(TZLoginService(*FSession.AppServer, FSession).Login(QStringLiteral("ADMIN"), password).Code, lcOk);
+        FAreas.Load_ZEncrypt(&FSession.Cipher, FSession.IsDataEncryption);
+        FAreas.SetRemoteServer(FSession.AppServer);
+        FAreas.SetProviderName(QStringLiteral("Provider_Area"));
+        FAreas.Open();
     }
     ~TAdministratorElsewhere() { ZDisconnectServer(FSession); }
     TAdministratorElsewhere(const TAdministratorElsewhere &) = delete;
     TAdministratorElsewhere &operator=(const TAdministratorElsewhere &) = delete;
 
-    // A district of the own local registry, under the code the server gives.
+    // A district of the own local registry; its code.
     qint32 AddDistrict(qint32 dbcd, const QString &name)
     {
-        QVariantList key{2};
-        EXPECT_EQ(Server().InvokeForCode(ZDisp::RefUser_NewCounterKey, key), 0);
-        const qint32 cd = ZDispOut(key, ZArg::RefUser_NewCounterKey::NewCode).toInt();
-        const QList<TPacketField> fields = {{"DBCD", ftInteger},
-                                            {"CD", ftSmallint, 0, pfaKey},
-                                            {"Name", ftString, 50},
-                                            {"ID", ftString, 8},
-                                            {"LocDBCD", ftSmallint}};
-        Apply({fields, {{dkInsert, {}, {true, true, true, true, true}, {dbcd, cd, name, QString::number(cd), 1}}}});
+        const qint32 cd = ZFirstFreeFieldValue(&FAreas, 0, QStringLiteral("CD"), false);
+        FAreas.Append();
+        FAreas.FieldByName(QStringLiteral("DBCD"))->SetAsInteger(dbcd);
+        FAreas.FieldByName(QStringLiteral("CD"))->SetAsInteger(cd);
+        FAreas.FieldByName(QStringLiteral("Name"))->SetAsString(name);
+        FAreas.FieldByName(QStringLiteral("ID"))->SetAsString(QString::number(cd));
+        FAreas.FieldByName(QStringLiteral("LocDBCD"))->SetAsInteger(1);
+        FAreas.Post();
+        Apply();
         return cd;
+    }
+    void RenameDistrict(qint32 cd, const QString &name)
+    {
+        ASSERT_TRUE(FAreas.Locate(QStringLiteral("CD"), cd));
+        FAreas.Edit();
+        FAreas.FieldByName(QStringLiteral("Name"))->SetAsString(name);
+        FAreas.Post();
+        Apply();
     }
     // The district deleted in the delete mode, which is then switched off.
     void DeleteDistrict(qint32 cd)
     {
         QVariantList none;
         EXPECT_EQ(Server().InvokeForCode(ZDisp::DeleteMode_On, none), 0);
-        Apply({{{"CD", ftSmallint, 0, pfaKey}}, {{dkDelete, {cd}, {}, {}}}});
+        ASSERT_TRUE(FAreas.Locate(QStringLiteral("CD"), cd));
+        FAreas.Delete();
+        Apply();
         none.clear();
         EXPECT_EQ(Server().InvokeForCode(ZDisp::DeleteMode_Off, none), 0);
     }
 
 private:
     IVmServer6JDDisp Server() const { return IVmServer6JDDisp(FSession.AppServer); }
-    void Apply(const TDeltaPacket &delta)
+    // The window's changes sent, and the stored rows read again.
+    void Apply()
     {
-        QVariantList args{2, delta.Encode()};
+        QVariantList args{2, ZGetEncryptedDelta_CDS(&FAreas)};
         Server().Invoke(ZDisp::RefUser_Apply, args);
         EXPECT_EQ(IVmServer6JDDisp::ResultCode(ZDisp::RefUser_Apply, args), 0)
             << IVmServer6JDDisp::ResultText(ZDisp::RefUser_Apply, args).toStdString();
+        FAreas.Close();
+        FAreas.Open();
     }
 
     TZSession FSession;
     T_dmCON FCon{FSession};
+    TZClientDataSet FAreas;
 };
 
-// A district another user adds or deletes while the user works is what the
-// user's next card offers, without a new login: the server tells the card
-// that the districts changed, and the program reads them again.
+// A district another user adds, deletes and gives its code to the next one
+// while the user works is what the user's next opened card offers, without
+// a new login: the server tells the card that the districts changed, and
+// the program reads them again.
 TEST_F(AcceptanceReference, ADistrictAnotherUserChangesIsOfferedByTheNextCard)
 {
     const qint64 cd = PatientOfOwnRegistry();
     ASSERT_NE(cd, 0);
     const qint32 dbcd = SqlValue("SELECT DBCD FROM SYSINFO").toInt();
-    const QString added = QStringLiteral("Морской");
+    const QString added = QStringLiteral("Морской"), reused = QStringLiteral("Портовый");
 
     RunProgram({"-h", Standin().Host(), "-l", "IVANOV", "-p", "ivanov-2026"}, [&] {
         EXPECT_FALSE(Offers(CardDistricts(cd), added));
@@ -369,8 +425,72 @@ TEST_F(AcceptanceReference, ADistrictAnotherUserChangesIsOfferedByTheNextCard)
         EXPECT_TRUE(Offers(CardDistricts(cd), added));
         admin.DeleteDistrict(district);
         EXPECT_FALSE(Offers(CardDistricts(cd), added));
+        EXPECT_EQ(admin.AddDistrict(dbcd, reused), district);
+        const QStringList offered = CardDistricts(cd);
+        EXPECT_TRUE(Offers(offered, reused));
+        EXPECT_FALSE(Offers(offered, added));
     });
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM AREA WHERE Name = ?", {added}).toInt(), 0);
+}
+
+// A new card, which opens nothing on the server, offers the districts as
+// stored after another user added one, renamed it, deleted it and gave its
+// code to the next one he added; the patient saved with the district chosen
+// by its name is stored in that district.
+TEST_F(AcceptanceReference, ANewCardOffersTheDistrictsAnotherUserChanged)
+{
+    const qint32 dbcd = SqlValue("SELECT DBCD FROM SYSINFO").toInt();
+    const QStringList names = {QStringLiteral("Приморцев"), QStringLiteral("Глеб"), QStringLiteral("Ильич")};
+    const QString birthDate = QStringLiteral("17.04.65");
+    const QString reused = QStringLiteral("Портовый");
+
+    RunProgram({"-h", Standin().Host(), "-l", "IVANOV", "-p", "ivanov-2026"}, [&] {
+        TAdministratorElsewhere admin(Standin().Port(), AdminPassword());
+        qint32 district = 0;
+        const struct
+        {
+            const char *Change;
+            std::function<void()> Make;
+        } changes[] = {
+            {"added", [&] { district = admin.AddDistrict(dbcd, QStringLiteral("Морской")); }},
+            {"renamed", [&] { admin.RenameDistrict(district, QStringLiteral("Приморский")); }},
+            {"deleted, its code taken by the next one",
+             [&] {
+                 admin.DeleteDistrict(district);
+                 EXPECT_EQ(admin.AddDistrict(dbcd, reused), district);
+             }},
+        };
+        for (const auto &c : changes) {
+            SCOPED_TRACE(c.Change);
+            c.Make();
+            const QPointer<QWidget> patients = OpenPatients();
+            ASSERT_TRUE(patients);
+            const QPointer<QWidget> card = OpenNewCard(patients, names, birthDate);
+            ASSERT_TRUE(card);
+            EXPECT_EQ(DistrictNames(FieldItems(card, kDistrict)), StoredDistricts());
+            Press(card, QStringLiteral("Отмена"));
+            ASSERT_TRUE(WaitClosed(kCard));
+            CloseBox(patients);
+            ASSERT_TRUE(WaitClosed(kPatients));
+        }
+
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> card = OpenNewCard(patients, names, birthDate);
+        ASSERT_TRUE(card);
+        CompleteNewCardAlive(card, QStringLiteral("01.03.24"));
+        ChooseDistrict(card, reused);
+        Press(card, QStringLiteral("Ok"));
+        EXPECT_TRUE(WaitClosed(kCard));
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+
+    EXPECT_EQ(SqlValue("SELECT A.Name FROM Id I JOIN Patient P ON P.DBCD = I.DBCD AND P.CD = I.CD "
+                       "JOIN AREA A ON A.CD = P.AreaCD WHERE I.Family = ?",
+                       {names.value(0)})
+                  .toString(),
+              reused);
 }
 
 // A deletion the server refuses, in each window that edits a reference:
