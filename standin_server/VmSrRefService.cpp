@@ -24,6 +24,9 @@ constexpr qint32 ZRefDoctors = 1;
 constexpr qint32 RefDistricts = 2;
 // Codes are 16-bit.
 constexpr qint32 MaxRefCode = 32767;
+// A patient's code carries his district in its top byte, and the code is
+// a signed 32-bit number: 128 and above would turn it negative.
+constexpr qint32 MaxDistrictCode = 127;
 // The refusals of the delete mode (39).
 constexpr qint32 CodeOthersEditPatients = 6;
 constexpr qint32 CodeDeleteModeHeld = 7;
@@ -36,6 +39,7 @@ struct TRefTable
     // The supplementary drugs follow the drug vocabulary's own codes: the
     // client's drug tree takes them from its user-part code on.
     qint32 FirstCode = 1;
+    qint32 LastCode = MaxRefCode;
 };
 
 // The table of a reference number; null for a number the server does not
@@ -44,7 +48,7 @@ const TRefTable *RefTable(qint32 refNo)
 {
     static const QHash<qint32, TRefTable> tables = {
         {1, {"POLCOMP", PlainColumns, true}},
-        {2, {"AREA", PlainColumns + ", LocDBCD", true}},
+        {2, {"AREA", PlainColumns + ", LocDBCD", true, 1, MaxDistrictCode}},
         {3, {"SUBAREA", PlainColumns, true}},
         {4, {"OBSORG", PlainColumns, true}},
         {5, {"MEDORG", PlainColumns, true}},
@@ -226,6 +230,13 @@ QStringList Referrers(TVmSrDatabase &db, const TRefUse &use, qint32 code)
     return holders;
 }
 
+// The part of a reference's use that the cards make.
+TRefUse CardsOnly(TRefUse use)
+{
+    use.Holders.removeIf([](const TRefHolder &holder) { return holder.Holders != CardsText; });
+    return use;
+}
+
 // The rows that refer to a code but hold nothing go with its row.
 void DropEmptyReferrers(TVmSrDatabase &db, const TRefUse &use, qint32 code)
 {
@@ -344,6 +355,20 @@ TVmSrDeltaTarget RefTarget(TVmSrCall &call, const QString &table, const QStringL
     return target;
 }
 
+// A district that a change writes takes only a code that a patient's code
+// can carry; a change that keeps its code leaves it as stored.
+void CheckDistrictCode(const TDeltaPacket &packet, const TDeltaChange &change)
+{
+    const QVariant code = ZVmSrDeltaValue(packet, change.Cur, QStringLiteral("CD"));
+    if (change.Kind == dkDelete || (change.Kind == dkModify && code.isNull()))
+        return;
+    if (code.toInt() < 1 || code.toInt() > MaxDistrictCode)
+        throw EDatabaseError(QStringLiteral("Район «%1» не сохранен: код района должен быть от 1 до %2 (указан %3)")
+                                 .arg(ZVmSrWrittenValue(packet, change, QStringLiteral("Name")).toString())
+                                 .arg(MaxDistrictCode)
+                                 .arg(code.toString()));
+}
+
 // Applies one change packet in one transaction; any failure rolls back and
 // answers ZVmSr_Error with the reason.
 void ApplyInTransaction(TVmSrCall &call, const TVmSrDeltaTarget &target)
@@ -354,7 +379,7 @@ void ApplyInTransaction(TVmSrCall &call, const TVmSrDeltaTarget &target)
 // The next code of a counter: above both what it gave out and every code
 // in use, so that two new rows before an apply never meet.
 qint32 NextCode(TVmSrDatabase &db, const QString &counter, const QString &maxSql, const QVariant &maxBind,
-                qint64 firstCode = 1)
+                qint64 firstCode = 1, qint64 lastCode = MaxRefCode)
 {
     TVmSrTransaction transaction(db);
     TVmSrQuery last(db.Handle(), QStringLiteral("SELECT LastCD FROM REFGEN WHERE Name = ?"));
@@ -366,7 +391,7 @@ qint32 NextCode(TVmSrDatabase &db, const QString &counter, const QString &maxSql
     if (max.Step())
         code = qMax(code, max.Value(0).toLongLong());
     code = qMax(code + 1, firstCode);
-    if (code > MaxRefCode)
+    if (code > lastCode)
         throw EDatabaseError(QStringLiteral("Свободные коды справочника закончились"));
     TVmSrQuery save(db.Handle(), QStringLiteral("INSERT OR REPLACE INTO REFGEN (Name, LastCD) VALUES (?, ?)"));
     save.Bind(1, counter).Bind(2, code);
@@ -594,9 +619,15 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<
             call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
             return QVariant();
         }
-        ApplyInTransaction(call, RefTarget(call, table->Table, {QStringLiteral("CD")},
-                                           RefUse(call.Int(ZArg::RefUser_Apply::RefNo)), table->NeedsDeleteMode,
-                                           deleteMode->HeldBy(call.Session)));
+        TVmSrDeltaTarget target =
+            RefTarget(call, table->Table, {QStringLiteral("CD")}, RefUse(call.Int(ZArg::RefUser_Apply::RefNo)),
+                      table->NeedsDeleteMode, deleteMode->HeldBy(call.Session));
+        if (call.Int(ZArg::RefUser_Apply::RefNo) == RefDistricts)
+            target.Check = [check = target.Check](const TDeltaPacket &packet, const TDeltaChange &change) {
+                CheckDistrictCode(packet, change);
+                check(packet, change);
+            };
+        ApplyInTransaction(call, target);
         return QVariant();
     });
     // 350: the rows of the treating doctors' reference the session opened.
@@ -632,7 +663,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<
             if (!table)
                 throw EDatabaseError(UnknownRefText(call.Int(ZArg::RefUser_NewCounterKey::RefNo)));
             return NextCode(call.Db, table->Table, QStringLiteral("SELECT MAX(CD) FROM %1").arg(table->Table),
-                            QVariant(), table->FirstCode);
+                            QVariant(), table->FirstCode, table->LastCode);
         });
         return QVariant();
     });
@@ -667,10 +698,12 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<
         call.SetCode(ZVmSr_Ok);
         return QVariant();
     });
-    // 11: whether nothing refers to the row, by the apply's own rule.
+    // 11: whether no card refers to the row, which is what the reference
+    // window's refusal tells; the apply refuses for what else refers to it,
+    // naming it.
     dispatcher.RegisterMethod(ZDisp::RefUser_CanDelete, TVmSrAccess::LoggedIn, [](TVmSrCall &call) {
         namespace A = ZArg::RefUser_CanDelete;
-        return QVariant(Referrers(call.Db, RefUse(call.Int(A::RefNo)), call.Int(A::CD)).isEmpty());
+        return QVariant(Referrers(call.Db, CardsOnly(RefUse(call.Int(A::RefNo))), call.Int(A::CD)).isEmpty());
     });
     // 351: whether a treating doctor may go; the row itself goes with the
     // apply (350), so that a cancelled editor leaves it in place.

@@ -1,12 +1,14 @@
 // Reference saves (10, 350) keep the rows that something refers to: in
 // every reference that cards, accounts, population rows, districts, treating
 // doctors, the system data or templates refer to, a changed code or a deleted
-// row in use refuses the whole save and leaves every table as stored, and
-// the question whether a row may go (11, 351) answers by the same rule,
-// while the reference window's own changes (a new row, a new name, an unused
-// row deleted) are saved. A save is judged by the rows it leaves: none of
-// them names a row that is not stored, whatever the order of its changes.
-// Population rows of zeros keep no district: they come and go with it.
+// row in use refuses the whole save, naming what refers to it, and leaves
+// every table as stored; the question whether a row may go (11, 351) answers
+// for the cards, which its refusal names, while the reference window's own
+// changes (a new row, a new name, an unused row deleted) are saved. A save
+// is judged by the rows it leaves: none of them names a row that is not
+// stored, whatever the order of its changes. Population rows of zeros keep
+// no district: they come and go with it. A district takes only a code that
+// a patient's code can carry.
 #include "StandinLoginClient.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispSignatures.h"
@@ -158,8 +160,9 @@ const THolderCase Holders[] = {
 
 } // namespace
 
-// A new row that one column comes to refer to: the question and the save
-// agree that it stays, and the refusal names what refers to it.
+// A new row that one column comes to refer to stays, and the save's refusal
+// names what refers to it; the question before a deletion refuses only for
+// the cards, as its refusal speaks of patients.
 TEST_F(RefService, EveryColumnThatRefersToARowKeepsIt)
 {
     DeleteModeOn(*this);
@@ -186,7 +189,7 @@ TEST_F(RefService, EveryColumnThatRefersToARowKeepsIt)
         ASSERT_EQ(sqlite3_changes(Db.Handle()), 1);
 
         const auto before = Everything();
-        EXPECT_FALSE(MayGo(c, fresh));
+        EXPECT_EQ(MayGo(c, fresh), QLatin1String(h.Holders) != QLatin1String("карты пациентов"));
         const TDataPacket stored = Row(c, fresh);
         const QString deleted = Save(c, stored.Fields, TDeltaChange{dkDelete, stored.Rows.at(0), {}, {}});
         EXPECT_TRUE(deleted.contains(QStringLiteral("Строку справочника с кодом %1 удалить невозможно: на нее "
@@ -244,7 +247,8 @@ TEST_F(RefService, RowsInUseKeepTheirCodesAndStayWhileTheWindowsChangesAreSaved)
 // A new district gets population rows of zeros in every stored year, of
 // each sex the year's rows have, as a new year gives every district: its
 // population can be typed. They keep no district and go with it; a row with
-// any figure keeps it.
+// any figure keeps it, and the save, not the question about the cards, says
+// so.
 TEST_F(RefService, PopulationRowsOfZerosComeAndGoWithTheirDistrict)
 {
     DeleteModeOn(*this);
@@ -283,7 +287,7 @@ TEST_F(RefService, PopulationRowsOfZerosComeAndGoWithTheirDistrict)
     const TDeltaChange deletion{dkDelete, stored.Rows.at(0), {}, {}};
 
     figure(1);
-    EXPECT_FALSE(MayGo(districts, Mistake));
+    EXPECT_TRUE(MayGo(districts, Mistake));
     const auto before = Everything();
     EXPECT_TRUE(Save(districts, stored.Fields, deletion)
                     .contains(QStringLiteral("Строку справочника с кодом %1 удалить невозможно: на нее ссылаются "
@@ -302,6 +306,20 @@ TEST_F(RefService, PopulationRowsOfZerosComeAndGoWithTheirDistrict)
     EXPECT_EQ(Scalar(rowsOfMistake).toInt(), 0);
     TVmSrQuery othersAfter(Db.Handle(), others);
     EXPECT_EQ(ZQueryRowTexts(othersAfter), kept);
+}
+
+// The server gives a new district no code that a patient's code cannot
+// carry.
+TEST_F(RefService, TheDistrictsCounterEndsWithTheLastCodeACardCarries)
+{
+    Db.ExecScript(QStringLiteral("INSERT OR REPLACE INTO REFGEN (Name, LastCD) VALUES ('AREA', 126)"));
+    const auto next = [this] {
+        const TZReply reply = Call(Ivanov, ZDisp::RefUser_NewCounterKey, {2});
+        return std::pair(ZDispOut(ZDisp::RefUser_NewCounterKey, reply.Args, ZArgAny::NewCode).toInt(),
+                         ZDispOut(ZDisp::RefUser_NewCounterKey, reply.Args, ZArgAny::Text).toString());
+    };
+    EXPECT_EQ(next(), std::pair(127, QString()));
+    EXPECT_EQ(next(), std::pair(0, QStringLiteral("Свободные коды справочника закончились")));
 }
 
 namespace {
@@ -464,6 +482,23 @@ const TPacketCase PacketCases[] = {
      {{dkInsert, "CD = 1", {{"CD", 20}, {"LocDBCD", QVariant(QMetaType::fromType<qint16>())}}},
       {dkInsert, "CD = 1", {{"CD", 21}, {"LocDBCD", -1}}}},
      nullptr},
+    // A patient's code carries his district in its top byte, as a signed number.
+    {"a district coded 0",
+     ZDisp::RefUser_Apply,
+     2,
+     "AREA",
+     {{dkInsert, "CD = 1", {{"CD", 0}}}},
+     "Район «Центральный» не сохранен: код района должен быть от 1 до 127 (указан 0)"},
+    {"a district coded -1", ZDisp::RefUser_Apply, 2, "AREA", {{dkInsert, "CD = 1", {{"CD", -1}}}}, "(указан -1)"},
+    {"a district coded 127", ZDisp::RefUser_Apply, 2, "AREA", {{dkInsert, "CD = 1", {{"CD", 127}}}}, nullptr},
+    {"a district coded 128", ZDisp::RefUser_Apply, 2, "AREA", {{dkInsert, "CD = 1", {{"CD", 128}}}}, "(указан 128)"},
+    {"a district coded 255", ZDisp::RefUser_Apply, 2, "AREA", {{dkInsert, "CD = 1", {{"CD", 255}}}}, "(указан 255)"},
+    {"a district coded 32767",
+     ZDisp::RefUser_Apply,
+     2,
+     "AREA",
+     {{dkInsert, "CD = 1", {{"CD", 32767}}}},
+     "(указан 32767)"},
     {"a district registry in use",
      ZDisp::RefUser_Apply,
      12,

@@ -2,12 +2,13 @@
 // renamed or deleted in its reference, by the user or by another user, is
 // offered at once by the card, opened or new (and the user's own change by
 // the report dialog), without a new login, and its population is typed for a year
-// stored before it; a change the server refuses is shown, leaves the
-// reference's window on what is stored and is not sent again, in each
-// window that edits a reference; the lists of stored templates and of
-// district registries show their names whole.
+// stored before it; a change the server refuses is shown, naming what
+// refers to the row, leaves the reference's window on what is stored and is
+// not sent again, in each window that edits a reference; the lists of
+// stored templates and of district registries show their names whole.
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
+#include "platform/dataset/DataPacket.h"
 #include "platform/remote/TSocketConnection.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZLoginService.h"
@@ -158,6 +159,60 @@ protected:
     {
         OpenMenu({QStringLiteral("Справочники"), QStringLiteral("Районы")});
         return WaitWindow(kDistricts);
+    }
+
+    // A district added by the districts reference's tool and its Ok.
+    void AddDistrict(const QString &name)
+    {
+        const QPointer<QWidget> reference = OpenDistricts();
+        ASSERT_TRUE(reference);
+        TypeDistrict(reference, QStringLiteral("Добавление Ctrl+Д"), name);
+        Press(reference, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kDistricts));
+    }
+
+    // The district's population of the age group 0-4 typed into the
+    // population editor for 2025, its first sex shown, and saved.
+    void TypePopulation(const QString &district, const QString &figure)
+    {
+        const QString population = QStringLiteral("НАСЕЛЕНИЕ"), year = QStringLiteral("НАСЕЛЕНИЕ ЗА 2025 ГОД"),
+                      area = QStringLiteral("Район"), group = QStringLiteral("Возраст: 0-4");
+        OpenMenu({QStringLiteral("Справочники"), QStringLiteral("Население")});
+        const QPointer<QWidget> years = WaitWindow(population);
+        ASSERT_TRUE(years);
+        const TGridText yearRows = ReadGrid(Grids(years).value(0));
+        const auto stored = std::find_if(yearRows.Rows.begin(), yearRows.Rows.end(), [&](const QStringList &row) {
+            return row.value(yearRows.Column(QStringLiteral("Год"))) == QStringLiteral("2025");
+        });
+        ASSERT_NE(stored, yearRows.Rows.end());
+        ClickCell(Grids(years).value(0), int(stored - yearRows.Rows.begin()), 0);
+        Press(years, QStringLiteral("Данные"));
+        const QPointer<QWidget> editor = WaitWindow(year);
+        ASSERT_TRUE(editor);
+        ChooseTab(editor, area);
+        Press(editor, area + QLatin1Char(':'));
+        const QPointer<QWidget> choice = WaitWindow(area);
+        ASSERT_TRUE(choice);
+        QStringList names;
+        for (const QStringList &row : ReadGrid(Grids(choice).value(0)).Rows)
+            names << row.value(0);
+        const auto item =
+            std::find_if(names.begin(), names.end(), [&](const QString &name) { return Offers({name}, district); });
+        ASSERT_NE(item, names.end()) << names.join(QStringLiteral(", ")).toStdString();
+        ClickCell(Grids(choice).value(0), int(item - names.begin()), 0);
+        Press(choice, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(area));
+        ClickCell(Grids(editor).value(0), 0, 0);
+        Press(editor, QStringLiteral("Правка"));
+        const QPointer<QWidget> figures = WaitWindow(group);
+        ASSERT_TRUE(figures);
+        TypeInto(figures, QStringLiteral("Всего:"), figure);
+        Press(figures, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(group));
+        Press(editor, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(year));
+        Press(years, QStringLiteral("Выход"));
+        ASSERT_TRUE(WaitClosed(population));
     }
 
     // The delete mode switched on and its warning read; the row deleted by
@@ -681,51 +736,9 @@ TEST_F(AcceptanceReference, TheFieldListEditorNamesItsFieldAndADeletedTemplateLe
 TEST_F(AcceptanceReference, APopulationIsTypedForADistrictAddedAfterItsYear)
 {
     const QString added = QStringLiteral("Морской");
-    const QString population = QStringLiteral("НАСЕЛЕНИЕ"), year = QStringLiteral("НАСЕЛЕНИЕ ЗА 2025 ГОД"),
-                  area = QStringLiteral("Район"), group = QStringLiteral("Возраст: 0-4");
     RunLoggedIn([&] {
-        const QPointer<QWidget> reference = OpenDistricts();
-        ASSERT_TRUE(reference);
-        TypeDistrict(reference, QStringLiteral("Добавление Ctrl+Д"), added);
-        Press(reference, QStringLiteral("Ok"));
-        ASSERT_TRUE(WaitClosed(kDistricts));
-
-        OpenMenu({QStringLiteral("Справочники"), QStringLiteral("Население")});
-        const QPointer<QWidget> years = WaitWindow(population);
-        ASSERT_TRUE(years);
-        const TGridText yearRows = ReadGrid(Grids(years).value(0));
-        const auto stored = std::find_if(yearRows.Rows.begin(), yearRows.Rows.end(), [&](const QStringList &row) {
-            return row.value(yearRows.Column(QStringLiteral("Год"))) == QStringLiteral("2025");
-        });
-        ASSERT_NE(stored, yearRows.Rows.end());
-        ClickCell(Grids(years).value(0), int(stored - yearRows.Rows.begin()), 0);
-        Press(years, QStringLiteral("Данные"));
-        const QPointer<QWidget> editor = WaitWindow(year);
-        ASSERT_TRUE(editor);
-        ChooseTab(editor, area);
-        Press(editor, area + QLatin1Char(':'));
-        const QPointer<QWidget> choice = WaitWindow(area);
-        ASSERT_TRUE(choice);
-        QStringList names;
-        for (const QStringList &row : ReadGrid(Grids(choice).value(0)).Rows)
-            names << row.value(0);
-        const auto item =
-            std::find_if(names.begin(), names.end(), [&](const QString &name) { return Offers({name}, added); });
-        ASSERT_NE(item, names.end()) << names.join(QStringLiteral(", ")).toStdString();
-        ClickCell(Grids(choice).value(0), int(item - names.begin()), 0);
-        Press(choice, QStringLiteral("Ok"));
-        ASSERT_TRUE(WaitClosed(area));
-        ClickCell(Grids(editor).value(0), 0, 0);
-        Press(editor, QStringLiteral("Правка"));
-        const QPointer<QWidget> figure = WaitWindow(group);
-        ASSERT_TRUE(figure);
-        TypeInto(figure, QStringLiteral("Всего:"), QStringLiteral("1234"));
-        Press(figure, QStringLiteral("Ok"));
-        ASSERT_TRUE(WaitClosed(group));
-        Press(editor, QStringLiteral("Ok"));
-        ASSERT_TRUE(WaitClosed(year));
-        Press(years, QStringLiteral("Выход"));
-        ASSERT_TRUE(WaitClosed(population));
+        AddDistrict(added);
+        TypePopulation(added, QStringLiteral("1234"));
     });
 
     QStringList rows;
@@ -734,6 +747,53 @@ TEST_F(AcceptanceReference, APopulationIsTypedForADistrictAddedAfterItsYear)
                                        {added}))
         rows << row.value(0).toString();
     EXPECT_EQ(rows, QStringList({QStringLiteral("1:1234"), QStringLiteral("2:0")}));
+}
+
+// A district that no card names, but its population figures or an
+// account's districts do, is deleted in the delete mode: the deletion waits
+// for Ok, whose refusal names what refers to the district, not patients;
+// the window stays, and the district stays stored.
+TEST_F(AcceptanceReference, ADeletedDistrictIsRefusedNamingWhatRefersToIt)
+{
+    const struct
+    {
+        const char *Refers;
+        QString District;
+        std::function<void(const QString &)> Refer;
+        QString Holders;
+    } cases[] = {
+        {"population figures", QStringLiteral("Тестовый"),
+         [&](const QString &district) { TypePopulation(district, QStringLiteral("1234")); },
+         QStringLiteral("данные о численности населения")},
+        {"an account's districts", QStringLiteral("Учебный"),
+         [&](const QString &district) {
+             Exec(QStringLiteral("INSERT INTO USERAREA (UserCd, AreaCd) SELECT U.CD, A.CD FROM USERINFO U, AREA A "
+                                 "WHERE U.UName = 'SIDOROV' AND A.Name = '%1'")
+                      .arg(district));
+         },
+         QStringLiteral("доступные районы пользователей")},
+    };
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM AREA WHERE Name = ?");
+
+    RunLoggedIn([&] {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Refers);
+            AddDistrict(c.District);
+            c.Refer(c.District);
+            const QPointer<QWidget> reference = OpenDistricts();
+            ASSERT_TRUE(reference);
+            DeleteRow(reference, c.District);
+            ASSERT_FALSE(RowNames(reference).contains(c.District));
+            Press(reference, QStringLiteral("Ok"));
+            const QString told = AnswerOk();
+            EXPECT_TRUE(told.contains(c.Holders)) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("пациент"))) << told.toStdString();
+            EXPECT_EQ(ModalWindow(), reference) << Title(ModalWindow()).toStdString();
+            Press(reference, QStringLiteral("Отмена"));
+            ASSERT_TRUE(WaitClosed(kDistricts));
+            EXPECT_EQ(SqlValue(count, {c.District}).toInt(), 1);
+        }
+    });
 }
 
 } // namespace
