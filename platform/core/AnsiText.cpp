@@ -45,12 +45,14 @@ QByteArray AnsiFromUnicode(const QString &text)
 {
     const TAnsiTables &tables = Tables();
     QByteArray bytes(text.size(), Qt::Uninitialized);
+    const QChar *in = text.constData();
+    char *out = bytes.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t byte = tables.FromUnicode[text.at(i).unicode()];
+        const char16_t byte = tables.FromUnicode[in[i].unicode()];
         // A character the code page lacks: the converter decides what stands for it.
         if (byte == Unmapped)
             return QStringEncoder("windows-1251", QStringConverter::Flag::Default).encode(text);
-        bytes[i] = char(byte);
+        out[i] = char(byte);
     }
     return bytes;
 }
@@ -59,8 +61,9 @@ QString UnicodeFromAnsi(const QByteArray &bytes)
 {
     const TAnsiTables &tables = Tables();
     QString text(bytes.size(), Qt::Uninitialized);
+    const char *in = bytes.constData();
     QChar *out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = QChar(tables.ToUnicode[quint8(bytes.at(i))]);
+        out[i] = QChar(tables.ToUnicode[quint8(in[i])]);
     return text;
 }
