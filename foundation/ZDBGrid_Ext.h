@@ -24,6 +24,9 @@ struct TZColumn
     qint32 ZAbsoluteIndex = -1;  // index in the caller's field catalogue
     qint32 ZCalcWidth = 0;       // computed from the data size and the title
     TZArrayOfString ZTitleParts; // the title's lines
+    // Its texts that read as whole numbers are figures (an age "61"), written
+    // to a workbook as numbers; its other texts stay texts.
+    bool ZFigures = false;
 
     void Load_SuppInfo(bool AZScaleEnabled, qint32 AZDataSize, qint32 AZDefaultWidth, qint32 AZMinWidth,
                        qint32 AZMaxWidth, double AZScaleRate, qint32 AZAbsoluteIndex);

@@ -5,6 +5,7 @@
 #include "olap/OLAP_SQL.h"
 #include "olap/ZOLAP.h"
 #include "olap/ZOLAP_Fields.h"
+#include "olap/ZOLAP_Func.h"
 #include "olap/_DM_OLAP.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetTableModel.h"
@@ -153,6 +154,7 @@ void TfrmPatients_Supp::Load_Grid()
         DBGrid_Ext->SetColumnAlignment(column, AlignmentOf(fs.Alignment));
         DBGrid_Ext->Column(column).Load_SuppInfo(fs.ScaleEnabled, source->ZDataSize(), fs.DefaultWidth, fs.MinWidth,
                                                  fs.MaxWidth, -1, info->ZAbsoluteIndex());
+        DBGrid_Ext->Column(column).ZFigures = ZCalcWritesFigures(source->Func_CalcField());
         FLastVisibleColIndex = column;
     }
     DBGrid_Ext->Load_ColWidths();

@@ -186,6 +186,13 @@ void ZCalc_SpecTreatDays(qint32 v, QString &caption)
         caption.clear();
 }
 
+bool ZCalcWritesFigures(const TZFunc_CalcField &calc)
+{
+    using TPlain = void (*)(qint32, QString &);
+    const TPlain *plain = calc.target<TPlain>();
+    return plain && (*plain == &ZCalc_Number || *plain == &ZCalc_SpecTreatDays);
+}
+
 void ZCalc_TYear(qint32 v, QString &caption)
 {
     caption = TreatmentPartText(v, QString::number(v));

@@ -1,6 +1,8 @@
 #include "olap/ZPivotExport.h"
 #include "codec/ZSystem.h"
 #include "olap/ZPivotModel.h"
+#include <map>
+#include <string>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -44,6 +46,19 @@ void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath)
         }
         return depth > 0 ? levels[size_t(depth - 1)] : nullptr;
     };
+    // A figure keeps its full value and shows the grid's decimals.
+    std::map<int, lxw_format *> fractions;
+    const auto shown = [&](const QVariant &value) -> lxw_format * {
+        const int decimals = TZPivotModel::ShownDecimals(value);
+        if (decimals == 0)
+            return nullptr;
+        lxw_format *&format = fractions[decimals];
+        if (!format) {
+            format = workbook_add_format(workbook);
+            format_set_num_format(format, ("0." + std::string(size_t(decimals), '0')).c_str());
+        }
+        return format;
+    };
     for (int r = 0; r < model.rowCount(); ++r) {
         worksheet_write_string(
             sheet, lxw_row_t(r + 1), 0,
@@ -52,7 +67,7 @@ void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath)
         for (int c = 0; c < model.columnCount(); ++c) {
             const QVariant value = model.data(model.index(r, c), Qt::EditRole);
             if (IsNumber(value))
-                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c + 1), value.toDouble(), nullptr);
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c + 1), value.toDouble(), shown(value));
             else if (!value.toString().isEmpty())
                 worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c + 1), text(value.toString()).constData(),
                                        nullptr);

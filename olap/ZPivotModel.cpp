@@ -123,8 +123,17 @@ QVariant TZPivotModel::data(const QModelIndex &index, int role) const
                                         : QVariant();
     if (role == Qt::EditRole || value.typeId() != QMetaType::Double)
         return value;
+    const int decimals = ShownDecimals(value);
+    return decimals == 0 ? QVariant(qint64(value.toDouble()))
+                         : QVariant(QLocale().toString(value.toDouble(), 'f', decimals));
+}
+
+int TZPivotModel::ShownDecimals(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::Double)
+        return 0;
     const double v = value.toDouble();
-    return v == qint64(v) ? QVariant(qint64(v)) : QVariant(QLocale().toString(v, 'f', 2));
+    return v == qint64(v) ? 0 : 2;
 }
 
 QVariant TZPivotModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -27,6 +27,9 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // The decimals the grid shows a cell's value (its edit role) with: two
+    // for a figure with a fraction, none for any other.
+    static int ShownDecimals(const QVariant &value);
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Collapses or expands the member of the row or column section.

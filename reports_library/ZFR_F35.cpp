@@ -12,6 +12,13 @@ TZFRRegistrar RegistrarNew(QStringLiteral("TZFR_F35_NEW"), [](QWidget *AAppHandl
     return std::make_unique<TZFR_F35_NEW>(AAppHandle, AReportName);
 });
 
+// The elements of table 2120 in the order of its columns; the 2016
+// edition's six columns leave out the fourth element.
+QList<int> Elements2120(bool AIs2016)
+{
+    return AIs2016 ? QList<int>{1, 2, 3, 5, 6, 7} : QList<int>{1, 2, 3, 4, 5, 6, 7};
+}
+
 QString PartName(const char *APattern, qint32 APart)
 {
     return QString::fromLatin1(APattern).arg(APart);
@@ -178,7 +185,9 @@ void TZFR_F35::ZLoadPartTitle(qint32 APartNumber)
         SetMemoText(QStringLiteral("Memo_1_T_Period_End"), q.QRLabel_Period_End_Caption);
         SetMemoText(QStringLiteral("Memo_1_T_Year"), q.QRLabel_1_T_Year_Caption);
         fillSum("Memo_1_RS_Sum_2110_%1", q.QRLabel_1_S_Sum_2110, 1, FIsForm_2012_2016 ? 8 : 4, 1);
-        fillSum("Memo_1_RS_Sum_2120_%1", q.QRLabel_1_S_Sum_2120, 1, 7, 1);
+        int column = 1;
+        for (int k : Elements2120(FIsForm_2016 && !FIsForm_2012))
+            SetMemoText(QStringLiteral("Memo_1_RS_Sum_2120_%1").arg(column++), q.QRLabel_1_S_Sum_2120[k]);
         // Table 2101 belongs to the 2012 edition alone.
         if (FIsForm_2012)
             fillSum("Memo_1_RS_Sum_2101_%1", q.QRLabel_1_S_Sum_2101, 1, 6, 1);
@@ -329,23 +338,23 @@ void TZFR_F35::LoadToExcel(const QVariant &AExcelApp)
         if (is2016)
             titleRow7[w] = WriteSectionTitle(sheet, w);
     }
-    const auto writeRow = [&](int ASheet, int ARow, const QString *AValues, std::initializer_list<int> AElements) {
+    const auto writeRow = [&](int ASheet, int ARow, const QString *AValues, const QList<int> &AElements) {
         int column = 1;
         for (int k : AElements)
             book->WorkSheets(o + ASheet).SetCell(ARow, column++, AValues[k]);
     };
     if (is2016) {
         writeRow(2, 22, q.QRLabel_1_S_Sum_2110, {1, 2, 3, 4, 5, 6, 7, 8});
-        writeRow(3, 11, q.QRLabel_1_S_Sum_2120, {1, 2, 3, 5, 6, 7});
+        writeRow(3, 11, q.QRLabel_1_S_Sum_2120, Elements2120(true));
         writeRow(7, 13, q.QRLabel_3_S_Sum_2310, {1, 2, 3, 4, 5, 6, 7, 8});
     } else if (newer) {
         writeRow(2, 20, q.QRLabel_1_S_Sum_2110, {1, 2, 3, 4, 5, 6, 7, 8});
-        writeRow(3, 9, q.QRLabel_1_S_Sum_2120, {1, 2, 3, 4, 5, 6, 7});
+        writeRow(3, 9, q.QRLabel_1_S_Sum_2120, Elements2120(false));
         writeRow(4, 11, q.QRLabel_1_S_Sum_2101, {1, 2, 3, 4, 5, 6});
         writeRow(7, 12, q.QRLabel_3_S_Sum_2310, {1, 2, 3, 4, 5, 6, 7, 8});
     } else {
         writeRow(2, 13, q.QRLabel_1_S_Sum_2110, {1, 2, 3, 4});
-        writeRow(2, 25, q.QRLabel_1_S_Sum_2120, {1, 2, 3, 4, 5, 6, 7});
+        writeRow(2, 25, q.QRLabel_1_S_Sum_2120, Elements2120(false));
         writeRow(4, 16, q.QRLabel_2_S_Sum_2210, {1, 2, 3, 4, 5, 6});
         writeRow(6, 18, q.QRLabel_3_S_Sum_2310, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     }

@@ -32,7 +32,7 @@ QString ZWrapAtBlanks(const QString &AText, const TZFontWidths &AFont, qint32 AW
 }
 
 void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts, qint32 ALineCount, bool AWrap,
-                       const QSet<int> &ATypedColumns)
+                       const QSet<int> &ATextColumns)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     const int cols = int(ATexts.size());
@@ -45,10 +45,10 @@ void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts
         for (int c = 1; c <= cols; ++c) {
             const bool whole = ALineCount == 1 || lines[c - 1].size() == 1;
             const QString text = whole ? (line == 1 ? ATexts[c - 1] : QString()) : lines[c - 1].value(line - 1);
-            if (whole && !ATypedColumns.contains(c))
-                ASheet.SetCell(ARow, c, text);
-            else
+            if (ATextColumns.contains(c))
                 ASheet.SetLabel(ARow, c, text);
+            else
+                ASheet.SetCell(ARow, c, text);
         }
         const TZCellRange range{ARow, 1, ARow, cols};
         if (!AWrap)

@@ -29,14 +29,15 @@ QString ZWrapAtBlanks(const QString &AText, const TZFontWidths &AFont, qint32 AW
 
 // Writes one record of ALineCount lines in columns 1..ATexts.size() below
 // ARow and moves ARow to its last line. One line takes the whole texts;
-// several lines take each text's lines, empty past its last one; a piece of
-// a text broken over lines stays a text, a whole one that reads as a figure
-// is a number unless its column is in ATypedColumns: a patient's card and
-// document numbers stay as typed (leading zeros and all), never a quantity.
-// Nothing for a count of 0 or less. AWrap false switches the rows' wrapping
-// off.
+// several lines take each text's lines, empty past its last one. Every line
+// is a value of its own (a drug's dose, a course count): one that reads as
+// a figure is a number unless its column is in ATextColumns. Listed there
+// are the columns that stay as typed, a patient's card and document numbers
+// and codes (leading zeros and all), and every column the caller wrapped at
+// blanks, whose pieces are parts of one text. Nothing for a count of 0 or
+// less. AWrap false switches the rows' wrapping off.
 void ZWriteRecordLines(TZWorksheet &ASheet, int &ARow, const QStringList &ATexts, qint32 ALineCount, bool AWrap = true,
-                       const QSet<int> &ATypedColumns = {});
+                       const QSet<int> &ATextColumns = {});
 
 // Frames the table columns 1..ACols from AFirstRow to ALastRow: left and
 // right edges and the verticals between the columns.

@@ -86,5 +86,6 @@ void TZFR_OW::WriteUser(TZWorksheet &ASheet, int &ARow, qint32 ALineCount)
     QStringList texts;
     for (int i = 1; i <= Cols; ++i)
         texts << FQROBJ->QRLabel_D_Data[i];
-    ZWriteRecordLines(ASheet, ARow, texts, ALineCount);
+    // The name, wrapped or not, is a text.
+    ZWriteRecordLines(ASheet, ARow, texts, ALineCount, true, {1});
 }

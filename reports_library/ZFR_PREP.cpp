@@ -67,10 +67,12 @@ void TZFR_PREP::Load(ZRepIntf::TZRep_Prep *AZRep)
 void TZFR_PREP::FindObjects()
 {
     const QStringList names = ValueMemoNames();
+    static const QStringList typed{QStringLiteral("Memo_MapNumber"), QStringLiteral("Memo_TopId"),
+                                   QStringLiteral("Memo_PrepId"), QStringLiteral("Memo_PrepUnitId")};
     FTypedColumns.clear();
     for (int i = 1; i <= MaxCols; ++i) {
         FMemo_Value[i] = i <= names.size() ? Report()->FindMemo(names[i - 1]) : nullptr;
-        if (names.value(i - 1) == QLatin1String("Memo_MapNumber"))
+        if (typed.contains(names.value(i - 1)))
             FTypedColumns.insert(i);
     }
 }
@@ -113,13 +115,15 @@ void TZFR_PREP::WriteRecord(TZWorksheet &ASheet, int &ARow, qint32 ALineCount)
         return;
     QString &last = FQROBJ->QRLabel_Value_Caption[FColCount];
     const TZMemo *lastMemo = FMemo_Value[FColCount];
+    QSet<int> textColumns = FTypedColumns;
     if (lastMemo && last.size() >= FMemo_MaxLength[FColCount]) {
         qint32 lines = 1;
         last = ZWrapAtBlanks(last, FFont, qint32(lastMemo->Width) - FFont.WrapMargin, lines);
         ALineCount = qMax(ALineCount, lines);
+        textColumns.insert(FColCount);
     }
     QStringList texts;
     for (int i = 1; i <= FColCount; ++i)
         texts << FQROBJ->QRLabel_Value_Caption[i];
-    ZWriteRecordLines(ASheet, ARow, texts, ALineCount, true, FTypedColumns);
+    ZWriteRecordLines(ASheet, ARow, texts, ALineCount, true, textColumns);
 }

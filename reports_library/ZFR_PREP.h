@@ -36,7 +36,7 @@ private:
     qint32 FMemo_MaxLength[MaxCols + 1] = {};
     TZFontWidths FFont;
     qint32 FColCount = 0;
-    // The patient's card number stays as typed, never a figure.
+    // The patient's card number and the codes stay as typed, never figures.
     QSet<int> FTypedColumns;
 };
 

@@ -37,6 +37,7 @@ protected:
         year = MiddleDiagnosisYear();
         AddQueryItem(fields, nullptr, 5, "Пол", "5");
         AddQueryItem(fields, nullptr, 28, "Год установления диагноза", "28");
+        AddQueryItem(fields, nullptr, 31, "Возраст установления диагноза", "31");
         fields.MakeQuickItems();
         for (TZVocNode *node = fields.FirstNode(); node; node = node->NextSibling())
             fields.AppendChecked(node);
@@ -90,7 +91,8 @@ TEST_F(PatientsSuppStandin, ChosenColumnsOfTheSelectedPatientsShowAndExport)
     for (int column = 0; column < model->columnCount(); ++column)
         if (!list.DBGrid_Ext->isColumnHidden(column))
             shown << model->ColumnField(column)->FieldName();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Z_Sex"), QStringLiteral("Z_DS_Year")}));
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("Z_Sex"), QStringLiteral("Z_DS_Year"), QStringLiteral("Z_DsDate_Age")}));
 
     const QString book = dir.filePath(QStringLiteral("list.xlsx"));
     list.DBGrid_Ext->WriteWorkbook(book);
@@ -102,6 +104,18 @@ TEST_F(PatientsSuppStandin, ChosenColumnsOfTheSelectedPatientsShowAndExport)
     EXPECT_TRUE(cells.contains(QStringLiteral("A%1").arg(cds->RecordCount() + 1)));
     EXPECT_FALSE(cells.contains(QStringLiteral("A%1").arg(cds->RecordCount() + 2)));
     EXPECT_TRUE(cells.values().contains(QString::number(year)));
+    // An age is a figure in the workbook, as the grid's count of years.
+    const QMap<QString, TXlsxCell> typed = XlsxTypedCells(book, 1);
+    ASSERT_EQ(typed.value(QStringLiteral("C1")).Value, QStringLiteral("Возраст установления диагноза"));
+    int ages = 0;
+    for (int row = 2; row <= cds->RecordCount() + 1; ++row) {
+        const TXlsxCell age = typed.value(QStringLiteral("C%1").arg(row));
+        bool figure = false;
+        age.Value.toInt(&figure);
+        EXPECT_EQ(age.IsNumber, figure) << row << ' ' << age.Value.toStdString();
+        ages += age.IsNumber;
+    }
+    EXPECT_GT(ages, 0);
 
     // The window shows its columns and says how many rows it holds; the
     // card button prints the card of the row the user clicked.

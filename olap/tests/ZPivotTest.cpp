@@ -4,8 +4,11 @@
 #include "codec/ZSystem.h"
 #include "olap/ZOLAP_Func.h"
 #include "olap/ZOLAP_Table.h"
+#include "olap/ZPivotExport.h"
 #include "olap/ZPivotModel.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "testing/WorkbookReader.h"
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,4 +197,17 @@ TEST(ZPivotMeasures, StandardisedRateColumnMatchesTheHandComputation)
     EXPECT_NEAR(model.data(model.index(0, 1), Qt::EditRole).toDouble(), men, 1e-9);
     EXPECT_NEAR(model.data(model.index(1, 1), Qt::EditRole).toDouble(), women, 1e-9);
     EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toDouble(), 60);
+
+    // The workbook keeps the full rates and shows them as the grid does.
+    QTemporaryDir dir;
+    const QString book = dir.filePath("rates.xlsx");
+    ZExportPivotXlsx(model, book);
+    const QMap<QString, TXlsxCell> cells = XlsxTypedCells(book, 1);
+    for (const auto &[ref, row, column] : {std::tuple{"B2", 0, 0}, {"C2", 0, 1}, {"C3", 1, 1}}) {
+        const TXlsxCell cell = cells.value(ref);
+        EXPECT_TRUE(cell.IsNumber) << ref;
+        EXPECT_DOUBLE_EQ(cell.Value.toDouble(), model.data(model.index(row, column), Qt::EditRole).toDouble()) << ref;
+        EXPECT_EQ(cell.Shown(), model.data(model.index(row, column)).toString().replace('.', ',')) << ref;
+    }
+    EXPECT_EQ(cells.value("C2").Decimals, 2);
 }

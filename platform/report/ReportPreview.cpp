@@ -38,12 +38,17 @@ TZReportPreview::TPrintDialogHook &PrintDialogHook()
     return hook;
 }
 
+QString PdfFilter()
+{
+    return QStringLiteral("Файлы PDF (*.pdf)");
+}
+
 QString AskPdfFileName(QWidget *parent)
 {
     if (PdfFileNameHook())
         return PdfFileNameHook()(parent);
-    return ZAskSaveFileName(parent, QStringLiteral("Экспорт в PDF"), ZDocumentsDir(),
-                            QStringLiteral("Файлы PDF (*.pdf)"), QStringLiteral("pdf"));
+    return ZAskSaveFileName(parent, QStringLiteral("Экспорт в PDF"), ZDocumentsDir(), PdfFilter(),
+                            QStringLiteral("pdf"));
 }
 
 bool AskPrinter(QPrinter &printer, QWidget *parent)
@@ -298,6 +303,14 @@ void TZReportPreview::Print()
     printer.setFromTo(1, PageCount());
     if (!AskPrinter(printer, this))
         return;
+    // Printing to a file writes a PDF file under a name that says so.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const QString fileName = ZSaveFileNameWithSuffix(this, QStringLiteral("Печать в файл"),
+                                                         printer.outputFileName(), PdfFilter(), QStringLiteral("pdf"));
+        if (fileName.isEmpty())
+            return;
+        printer.setOutputFileName(fileName);
+    }
     const bool range = printer.printRange() == QPrinter::PageRange;
     PrintTo(printer, range ? printer.fromPage() : 1, range ? printer.toPage() : PageCount());
 }

@@ -27,3 +27,13 @@ QString ZAskSaveFileName(QWidget *AParent, const QString &ACaption, const QStrin
     }
     return QString();
 }
+
+QString ZSaveFileNameWithSuffix(QWidget *AParent, const QString &ACaption, const QString &AChosen,
+                                const QString &AFilter, const QString &ASuffix)
+{
+    const QString extension = QLatin1Char('.') + ASuffix;
+    if (AChosen.endsWith(extension, Qt::CaseInsensitive))
+        return AChosen;
+    const QString name = AChosen + extension;
+    return QFileInfo::exists(name) ? ZAskSaveFileName(AParent, ACaption, name, AFilter, ASuffix) : name;
+}

@@ -11,3 +11,10 @@ class QWidget;
 // gives up.
 QString ZAskSaveFileName(QWidget *AParent, const QString &ACaption, const QString &AProposed, const QString &AFilter,
                          const QString &ASuffix);
+
+// A name chosen elsewhere (the print dialog's printing to a file) for a
+// document of the kind ASuffix: kept when it has the extension; else it takes
+// the extension, and when a file of that name exists the save dialog asks
+// before it is replaced. Empty when the user gives up.
+QString ZSaveFileNameWithSuffix(QWidget *AParent, const QString &ACaption, const QString &AChosen,
+                                const QString &AFilter, const QString &ASuffix);

@@ -1,4 +1,6 @@
 #include "platform/core/AnsiText.h"
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 // Pins that Qt was built with a Windows-1251 codec: every stored text needs it.
@@ -19,4 +21,16 @@ TEST(AnsiText, EveryByteDecodesToOneCharacter)
         if (i != 0x98) // the one unassigned byte of the code page
             all.append(char(i));
     EXPECT_EQ(UnicodeFromAnsi(all).size(), all.size());
+}
+
+// The conversion agrees with the code page's converter on every byte and on
+// characters the code page lacks, a pair of surrogates included.
+TEST(AnsiText, AgreesWithTheConverter)
+{
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i));
+    EXPECT_EQ(UnicodeFromAnsi(all), QStringDecoder("windows-1251").decode(all));
+    for (const QString &text : {UnicodeFromAnsi(all), QStringLiteral("Доза 5 мг/м² — €, 中 и 😀 в конце")})
+        EXPECT_EQ(AnsiFromUnicode(text), QStringEncoder("windows-1251").encode(text)) << text.toStdString();
 }

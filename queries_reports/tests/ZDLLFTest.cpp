@@ -4,6 +4,7 @@
 #include "queries_reports/ZDLLF.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
+#include "platform/core/AnsiText.h"
 #include "reports_library/DLLF_EXP.h"
 #include <QDir>
 #include <QFile>
@@ -351,6 +352,27 @@ TEST_F(ZDLLF, ExceptionOfTheReportObjectPassesUnchangedAndTheLibraryIsUnloaded)
         EXPECT_EQ(e.Message(), QStringLiteral("Сеанс завершен сервером"));
         EXPECT_EQ(e.ErrorCode(), 8);
     }
+    SetF7_2016Body({});
+    Release();
+    EXPECT_FALSE(IsLoaded(FPath));
+}
+
+// A report converts texts to and from the stored code page in the library's
+// own code; nothing of that may keep the library mapped once it is freed.
+TEST_F(ZDLLF, TextConversionInTheLibraryLeavesItUnloadable)
+{
+    Install(VM_REPS_LIBRARY_FILE);
+    Hold();
+    const auto toAnsi = Entry<decltype(&AnsiFromUnicode)>("_Z15AnsiFromUnicodeRK7QString");
+    const auto fromAnsi = Entry<decltype(&UnicodeFromAnsi)>("_Z15UnicodeFromAnsiRK10QByteArray");
+    QString converted;
+    SetF7_2016Body([&](QWidget *, ZRepIntf::TZRep_F7 *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        converted = fromAnsi(toAnsi(QStringLiteral("Форма №7")));
+    });
+    TFakeF35 f35;
+    TFakeSuppInfo supp;
+    ShowModal_RepDLL(rtF7_2016, nullptr, &f35, &supp);
+    EXPECT_EQ(converted, QStringLiteral("Форма №7"));
     SetF7_2016Body({});
     Release();
     EXPECT_FALSE(IsLoaded(FPath));

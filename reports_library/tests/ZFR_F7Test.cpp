@@ -174,28 +174,35 @@ TEST_F(Form7, PreviewCarriesEveryBlockInItsMemosAndShowsOnlyItsLines)
     EXPECT_TRUE(Sink.Shown().isEmpty()) << Sink.Shown().value(0).Text.toStdString();
 }
 
+// The title printed inside the form names the year of a year's run and the
+// period of a period's run; on a title page the form part names neither.
 TEST_F(Form7, TitleAndPageNumbersOf2016FollowTheOptions)
 {
     struct TCase
     {
         const char *name;
         TZRepOptSet options;
+        bool period;
         bool titlePage;
         const char *formTitle; // empty: the title is not printed inside the form
+        const char *dateLine;  // the memos of the year or period line, empty when none
         bool pageNumbers;
     };
     const TCase cases[] = {
-        {"title page with page numbers", rosPageNum, true, "", true},
-        {"neither", {}, false, "", false},
-        {"no title", rosNoTitle, false, "Форма №7", false},
-        {"form No. 7 alone without title, numbered", rosNoTitle | rosOnlyF7 | rosPageNum, false,
-         "Форма №7 (таблицы 2000, 2010)", true},
+        {"title page with page numbers", rosPageNum, false, true, "", "", true},
+        {"neither", {}, true, false, "", "", false},
+        {"no title, a period", rosNoTitle, true, false, "Форма №7", "за период от|01.01.2025|до|30.06.2025", false},
+        {"no title, a year", rosNoTitle, false, false, "Форма №7", "за год:|2025", false},
+        {"form No. 7 alone, a period", rosOnlyF7, true, false, "Форма №7", "за период от|01.01.2025|до|30.06.2025",
+         false},
+        {"form No. 7 alone without title, numbered", rosNoTitle | rosOnlyF7 | rosPageNum, false, false,
+         "Форма №7 (таблицы 2000, 2010)", "за год:|2025", true},
     };
-    Rep.Edition = ed2016;
-    Rep.IsPeriod = true;
     Rep.SetLines(30);
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
+        Rep.Edition = ed2016;
+        Rep.IsPeriod = c.period;
         Rep.Options = c.options;
         int pageCount = 0;
         OnShow = [&](TZfrxPreviewForm &preview) {
@@ -205,7 +212,19 @@ TEST_F(Form7, TitleAndPageNumbersOf2016FollowTheOptions)
             const QString formTitle = QString::fromUtf8(c.formTitle);
             EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_T_Title")),
                       formTitle.isEmpty() ? QStringList() : QStringList{formTitle});
-            EXPECT_EQ(BandCount(pages, QStringLiteral("Child_T_Region")), formTitle.isEmpty() ? 0 : 1);
+            const QString dateLine = QString::fromUtf8(c.dateLine);
+            EXPECT_EQ(BandCount(pages, QStringLiteral("Child_T_Region")), dateLine.isEmpty() ? 0 : 1);
+            QStringList texts;
+            for (int p = 0; p < pages.Count(); ++p)
+                texts << pages.Page(p).Texts();
+            const QString joined = texts.join(QLatin1Char('|'));
+            if (dateLine.isEmpty()) {
+                EXPECT_FALSE(joined.contains(QStringLiteral("за год:")));
+                EXPECT_FALSE(joined.contains(QStringLiteral("за период")));
+            } else {
+                EXPECT_TRUE(joined.contains(dateLine)) << joined.left(300).toStdString();
+                EXPECT_FALSE(joined.contains(QString::fromUtf8(c.period ? "за год:" : "за период")));
+            }
             QStringList numbers;
             for (int p = 1; c.pageNumbers && p <= pages.Count(); ++p)
                 numbers << QStringLiteral("- %1 -").arg(p);
@@ -213,7 +232,8 @@ TEST_F(Form7, TitleAndPageNumbersOf2016FollowTheOptions)
             EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_Top_")).size(), 30);
             EXPECT_EQ(PageMemoTexts(pages, QStringLiteral("Memo_2010_7")), QStringList{"т7"});
         };
-        Run();
+        // The 2016 edition's own road: its form No. 7 part alone.
+        ShowModal_Rep_FR_F7_2016(&Window, &Rep, nullptr, nullptr);
         EXPECT_GE(pageCount, 2) << "the lines run over more than one page";
     }
 }

@@ -203,28 +203,58 @@ TEST_F(PreparationReports, ALongLastColumnIsWrappedIntoFurtherRows)
     EXPECT_EQ(cells.value(QStringLiteral("J%1").arg(row)), QStringLiteral("мг")) << "a short text stays whole";
 }
 
-// A card number is the number as typed, leading zeros and all, as in the
-// list of patients' fields; the course count and the dose stay figures.
-TEST_F(PreparationReports, CardNumbersStayTextsAndDosesFigures)
+// A card number and a code are as typed, leading zeros and all, as in the
+// list of patients' fields; every line's course count, dose and total is a
+// figure, on a record of one drug line as on a record of several.
+TEST_F(PreparationReports, CardNumbersAndCodesStayTextsAndEveryLinesFiguresAreNumbers)
 {
-    Rep.RepTp = 30;
-    Rep.Records = {
-        {{"Иванов Иван Иванович", "01.02.1950", "М", "00017", "C18.7", "L01BC02", "Фторурацил", "2", "1500", "мг"}, 1},
-        {{"Петрова Анна", "03.04.1960", "Ж", "18", "C50.4", "L02BA01", "Тамоксифен", "1", "20", "мг"}, 1}};
-    const QStringList files = RunExcelFiles([this] { ShowModal_Rep_FR_PREP_2(&Window, &Rep); }, LoadToExcel());
-    ASSERT_EQ(files.size(), 1);
-    const QMap<QString, TXlsxCell> cells = XlsxTypedCells(files[0], 1);
-    QFile::remove(files[0]);
-    const struct
+    struct TCase
     {
-        const char *Ref, *Value;
-        bool IsNumber;
-    } expected[] = {
-        {"D9", "00017", false}, {"D10", "18", false}, {"H9", "2", true}, {"I9", "1500", true}, {"I10", "20", true}};
-    for (const auto &e : expected) {
-        const TXlsxCell cell = cells.value(QString::fromLatin1(e.Ref));
-        EXPECT_EQ(cell.Value, QString::fromLatin1(e.Value)) << e.Ref;
-        EXPECT_EQ(cell.IsNumber, e.IsNumber) << e.Ref;
+        qint32 RepTp;
+        QList<QPair<QStringList, int>> Records;
+        std::vector<std::tuple<const char *, const char *, bool>> Cells; // reference, value, a number
+    };
+    const TCase cases[] = {
+        {30,
+         {{{"Иванов Иван Иванович", "01.02.1950", "М", "00017", "C18.7", "L01BC02", "Фторурацил", "2", "1500", "мг"},
+           1},
+          {{"Петрова Анна", "03.04.1960", "Ж", "18", "C50.4", "L02BA01\r\n1234", "Тамоксифен\r\nГозерелин", "1\r\n3",
+            "20\r\n10,8", "мг\r\n7"},
+           2}},
+         {{"D9", "00017", false},
+          {"H9", "2", true},
+          {"I9", "1500", true},
+          {"D10", "18", false},
+          {"F10", "L02BA01", false},
+          {"H10", "1", true},
+          {"I10", "20", true},
+          {"F11", "1234", false},
+          {"H11", "3", true},
+          {"I11", "10.8", true},
+          {"J11", "7", false}}},
+        {29,
+         {{{"1234", "Фторурацил", "1500\r\n20", "мг\r\nмл"}, 2}},
+         {{"A8", "1234", false}, {"C8", "1500", true}, {"C9", "20", true}, {"D9", "мл", false}}},
+    };
+    for (const TCase &c : cases) {
+        Rep.RepTp = c.RepTp;
+        Rep.Records = c.Records;
+        const QStringList files = RunExcelFiles(
+            [&] {
+                if (c.RepTp == 29)
+                    ShowModal_Rep_FR_PREP_1(&Window, &Rep);
+                else
+                    ShowModal_Rep_FR_PREP_2(&Window, &Rep);
+            },
+            LoadToExcel());
+        ASSERT_EQ(files.size(), 1);
+        const QMap<QString, TXlsxCell> cells = XlsxTypedCells(files[0], 1);
+        QFile::remove(files[0]);
+        for (const auto &[ref, value, isNumber] : c.Cells) {
+            const TXlsxCell cell = cells.value(QString::fromLatin1(ref));
+            EXPECT_EQ(cell.Value, QString::fromUtf8(value)) << c.RepTp << ' ' << ref;
+            EXPECT_EQ(cell.IsNumber, isNumber) << c.RepTp << ' ' << ref;
+        }
     }
 }
 

@@ -82,11 +82,12 @@ protected:
         return Numbers(line.match(after).captured(1));
     }
 
-    // The figures of the line under the heading of a summary table.
+    // The figures of a summary table: the line under its numbered column
+    // heads ("1 2 3 ..."), which stand under its heading.
     static QList<int> SummaryFigures(const QString &text, const QString &heading)
     {
         const QRegularExpression line(QRegularExpression::escape(heading)
-                                      + QStringLiteral("\\s*\\n((?:\\s+\\d+)+)\\s*\\n"));
+                                      + QStringLiteral("\\s*\\n\\s*1(?:\\s+\\d+)*\\s*\\n((?:\\s+\\d+)+)\\s*\\n"));
         return Numbers(line.match(text).captured(1));
     }
 

@@ -6,6 +6,7 @@
 #include "testing/TestWait.h"
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -148,6 +149,41 @@ TEST(ReportOutput, PrintedPagesKeepTheirPaperAndTheChosenRange)
     TZReportPreview::SetPrintDialogHook(previous);
 
     EXPECT_EQ(PdfPageSizes(file), QList<QSize>({A4Landscape, A4Portrait}));
+}
+
+// Printing to a file under a name typed without the extension writes the
+// name with ".pdf"; when that file exists, the save dialog asks first.
+TEST(ReportOutput, PrintingToAFileWritesAPdfName)
+{
+    TZReport report;
+    PreparePart(report, 1, "portrait", false);
+    QTemporaryDir dir;
+    TZReportPreview preview;
+    preview.SetPreparedPages(&report.PreparedPages());
+    QString typed;
+    auto previous = TZReportPreview::SetPrintDialogHook([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(typed);
+        return true;
+    });
+    const QString pdf = dir.filePath("f7.pdf");
+    typed = dir.filePath("f7");
+    preview.Print();
+    EXPECT_FALSE(QFile::exists(typed));
+    EXPECT_EQ(PdfPageSizes(pdf), QList<QSize>{A4Portrait});
+
+    // Asked again, the user gives up: the file stays as it was.
+    QFile::resize(pdf, 0);
+    QString proposed;
+    VmTest::WhenModal<QFileDialog>([&](QFileDialog &dialog) {
+        proposed = dialog.selectedFiles().value(0);
+        dialog.reject();
+    });
+    preview.Print();
+    TZReportPreview::SetPrintDialogHook(previous);
+    EXPECT_EQ(proposed, pdf);
+    EXPECT_EQ(QFileInfo(pdf).size(), 0);
+    EXPECT_FALSE(QFile::exists(typed));
 }
 
 TEST(ReportOutput, RenderedMemoInksItsBox)
