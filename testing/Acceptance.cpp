@@ -638,13 +638,20 @@ void AcceptanceTest::Press(QWidget *window, const QString &caption)
         ADD_FAILURE() << "the button \"" << caption.toStdString() << "\" is disabled";
         return;
     }
+    if (!Gui([&] { return button && IsMessageForm(button->window()); })) {
+        Click(button);
+        return;
+    }
+    // A message box's button takes the click as the window system delivers
+    // it: a box that another modal window blocks, or whose input the
+    // program drops, takes none.
     Act([button] {
         if (!button)
             return;
         Activate(button);
-        QWidget *window = button->window();
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                          button->mapTo(window, button->rect().center()));
+        QWidget *box = button->window();
+        QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          button->mapTo(box, button->rect().center()));
     });
 }
 

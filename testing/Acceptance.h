@@ -119,8 +119,9 @@ protected:
     // Clicks the tab with this caption (ampersands ignored).
     void ChooseTab(QWidget *window, const QString &caption);
     // Clicks the visible, enabled button with this caption (ampersands
-    // ignored) in the window, as the window system delivers a click: a
-    // window that a modal one blocks, or input the program drops, takes none.
+    // ignored) in the window; in a message box as the window system
+    // delivers a click, so that a box another modal window blocks, or whose
+    // input the program drops, takes none.
     void Press(QWidget *window, const QString &caption);
     // Opens a menu item of the main form by its captions: the menu bar's
     // menu, then the item (and sub-menus between).
