@@ -1,4 +1,5 @@
 #include "foundation/TZTreeVoc.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/IZVocPopupMenu.h"
 #include "foundation/ZDialogs.h"
@@ -141,6 +142,7 @@ void TZTreeVoc::RunGuarded(const std::function<void()> &command)
     try {
         command();
     } catch (const std::exception &e) {
+        ZPassSessionEnd();
         ZShowError(ZExceptionMessage(e));
     }
 }

@@ -1,4 +1,5 @@
 #include "olap/OLAP.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMinimiseApp.h"
@@ -519,6 +520,7 @@ TZValueResult<TZOLAP_Rows> TfrmOLAP::Load(const QByteArray &sqlText, const TZOLA
     try {
         ApplyStoredLayout();
     } catch (const Exception &e) {
+        ZPassSessionEnd();
         return ZOLAP_TableFailure(e);
     }
     return loaded;

@@ -1,4 +1,5 @@
 #include "olap/Patients_Supp.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDBGrid_Ext.h"
@@ -129,6 +130,7 @@ TZValueResult<TZOLAP_Rows> TfrmPatients_Supp::Load(QByteArray &ASQLText, const T
         FDM->Get_CDS_OLAP()->SetAutoCalcFields(true);
         return FDM->Get_CDS_OLAP()->IsEmpty() ? TZOLAP_Rows::NobodySelected : TZOLAP_Rows::Loaded;
     } catch (const std::exception &e) {
+        ZPassSessionEnd();
         const QString text = ZExceptionMessage(e);
         return TZResult::Refused(text.isEmpty() ? LoadError : LoadError + QStringLiteral("\r\n") + text,
                                  TZNote::nkInfo);

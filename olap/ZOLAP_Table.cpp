@@ -1,6 +1,7 @@
 #include "olap/ZOLAP_Table.h"
 #include "codec/ZPopulationNote.h"
 #include "codec/ZRefusedRowsNote.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSliceFormat.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZVocTree.h"
@@ -224,6 +225,7 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
             FPopulationNote = PopulationNote(ZPopulationGaps(FSlice, *FPopulation, ZRateStrata(FYearField, FAgeField)));
         return TZOLAP_Rows::Loaded;
     } catch (const Exception &e) {
+        ZPassSessionEnd();
         return ZOLAP_TableFailure(e);
     }
 }

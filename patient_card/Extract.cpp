@@ -1,4 +1,5 @@
 #include "patient_card/Extract.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZControlGroups.h"
 #include "foundation/ZDialogs.h"
@@ -208,6 +209,7 @@ void TfrmExtract::DoPrint()
             throw EZRuntimeError(QStringLiteral("Библиотека отчетов не подключена!"));
         Print()(RichEdit_EI, FPatient_FIO, FDocumentName.trimmed());
     } catch (const std::exception &error) {
+        ZPassSessionEnd();
         ZShowError(QStringLiteral("Ошибка при формировании отчета!\n") + MessageOf(error));
     }
     setEnabled(true);

@@ -1,4 +1,5 @@
 #include "patient_card/Patients.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
@@ -370,6 +371,7 @@ void TfrmPatients::LoadWL(qint32 AKind)
         try {
             ZShowResult(FEnv.WL->Load_WL(AKind));
         } catch (const std::exception &e) {
+            ZPassSessionEnd();
             ZShowError(QStringLiteral("Ошибка при загрузке всех пациентов в рабочий список!") + CRLF
                        + ZExceptionMessage(e));
         }

@@ -260,7 +260,6 @@ void TZRefUser::OpenFromSysData()
     QVariantList args{FVmSrSysDataIndex};
     IVmServer6JDDisp(FVmServer).Invoke(ZDisp::SysData_Get, args);
     const QString text = IVmServer6JDDisp::ResultText(ZDisp::SysData_Get, args);
-    ZCheckTerminate(IVmServer6JDDisp::ResultCode(ZDisp::SysData_Get, args), text);
     const QByteArray packet = ZDispOut(args, ZArg::SysData_Get::DataPacket).toByteArray();
     if (packet.isEmpty())
         throw EZRuntimeError(
@@ -967,7 +966,6 @@ TZResult ZRefUserCanDeleteRow(IAppServer *AServer, const TZRefUser &ARefUser, bo
         IVmServer6JDDisp(AServer).Invoke(ZDisp::RefUserZRef_Delete, args);
         const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::RefUserZRef_Delete, args);
         const QString text = IVmServer6JDDisp::ResultText(ZDisp::RefUserZRef_Delete, args);
-        ZCheckTerminate(code, text);
         return code == ZVmSr_Ok ? TZResult() : TZResult::Refused(text, TZNote::nkInfo);
     }
     if (!IVmServer6JDDisp(AServer).Invoke(ZDisp::RefUser_CanDelete, args).toBool())

@@ -1,4 +1,5 @@
 #include "patient_card/RegMap.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
@@ -811,9 +812,8 @@ void TfrmRegMap::ZSaveData()
         }
     } catch (const EZInputError &) {
         throw;
-    } catch (const EZRuntimeError_VmSrTerminate &) {
-        throw;
     } catch (const std::exception &e) {
+        ZPassSessionEnd();
         // An error on the way stops this save only: the card stays open
         // with every edit, as after a refusal.
         ZShowAndLogError(pi->RemoteServer(), &e, QStringLiteral("Регистрационная карта не сохранена!"), 0);

@@ -235,7 +235,6 @@ bool TZRefUsers::ReloadChangesOf(const TZSession &ASession, qint32 ARefNumber) c
     QVariantList args{ARefNumber};
     IVmServer6JDDisp(ASession.AppServer).Invoke(ZDisp::RefUser_GetChanged, args);
     const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::RefUser_GetChanged, args);
-    ZCheckTerminate(code, QString());
     const qint32 mask = ZDispOut(args, ZArg::RefUser_GetChanged::ChangedMask).toInt();
     if (mask == 0 || code != ZVmSr_Ok)
         return false;

@@ -1,4 +1,5 @@
 #include "patient_card/VocHost.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZCustomVocHT.h"
@@ -166,6 +167,7 @@ void TfrmVocHost::Guarded(const std::function<void()> &action)
     try {
         action();
     } catch (const std::exception &e) {
+        ZPassSessionEnd();
         ZShowError(ZExceptionMessage(e));
     }
 }

@@ -1,4 +1,5 @@
 #include "patient_card/VocItem.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
@@ -252,6 +253,7 @@ void TfrmVocItem::TryOk()
         }
         CloseWith(mrOk);
     } catch (const std::exception &e) {
+        ZPassSessionEnd();
         ZShowError(ZExceptionMessage(e));
     }
 }

@@ -18,7 +18,6 @@ QByteArray FetchPacket(IAppServer *server)
     disp.Invoke(ZDisp::SysData_Get, args);
     const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::SysData_Get, args);
     const QString text = IVmServer6JDDisp::ResultText(ZDisp::SysData_Get, args);
-    ZCheckTerminate(code, text);
     if (code != 0)
         throw EZRuntimeError(ZVmSrErrorText(text, LoadErrorText), code);
     const QByteArray packet = ZDispOut(args, ZArg::SysData_Get::DataPacket).toByteArray();

@@ -1,4 +1,5 @@
 #include "patient_card/ZWorkingList.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "patient_card/ZPatientInfo.h"
 #include "platform/core/ScopeGuard.h"
@@ -83,6 +84,7 @@ TZResult TZWorkingList::Load_WL(qint32 AID_WLLOADTP)
         if (code != 0)
             throw EZRuntimeError(IVmServer6JDDisp::ResultText(ZDisp::WL_Prepare, args), code);
     } catch (const std::exception &E) {
+        ZPassSessionEnd();
         result = LoggedFailure(&E, QStringLiteral("Ошибка в процедуре Load_WL\r\nAID_WLLOADTP = %1").arg(AID_WLLOADTP));
     }
     WL()->ReEnableControls();
@@ -130,6 +132,7 @@ TZResult TZWorkingList::Load_WL_Codes(const QString &ACodes, const TZStatusPanel
                 AStatusBar(QString::number(WL()->GetCount()));
         }
     } catch (const std::exception &E) {
+        ZPassSessionEnd();
         FPI->CDSI_WL_Receiver->Close();
         const QString message = ZExceptionMessage(E);
         const QString text = QStringLiteral("Непредвиденная ошибка при загрузке данных!");
@@ -161,6 +164,7 @@ void TZWorkingList::Load_QL(const QString &ASQLText, qint32 &AZCalcResult, qint3
         OpenSorted();
         AZCalcResult = WL()->GetCount();
     } catch (const std::exception &E) {
+        ZPassSessionEnd();
         WL()->Close();
         AZResult = 1;
         AZErrorMessage = ZExceptionMessage(E);
@@ -206,6 +210,7 @@ TZResult TZWorkingList::RefreshWL(const TZStatusPanel &AStatusBar)
         if (wl->Active() && !wl->Locate(WLKey, current))
             wl->First();
     } catch (const std::exception &E) {
+        ZPassSessionEnd();
         result.Then(LoggedFailure(&E, QStringLiteral("Ошибка в процедуре RefreshWL")));
     }
     WL()->ReEnableControls();

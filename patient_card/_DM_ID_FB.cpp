@@ -46,7 +46,6 @@ TZResult T_dmID::CanTake(qint32 ADBCD, qint32 ACD)
     const bool may = server.Invoke(ZDisp::Patient_CanTake, args).toBool();
     const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::Patient_CanTake, args);
     const QString text = IVmServer6JDDisp::ResultText(ZDisp::Patient_CanTake, args);
-    ZCheckTerminate(code, text);
     if (may)
         return {};
     if (code != ZVmSr_Message)

@@ -1,4 +1,5 @@
 #include "queries_reports/QT_Formulas.h"
+#include "codec/ZSessionEnd.h"
 #include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
@@ -142,6 +143,7 @@ void TfrmQT_Formulas::LoadCurrent()
     try {
         FZSQLText = AnsiFromUnicode(FQueryList->GetSQL());
     } catch (const std::exception &) {
+        ZPassSessionEnd();
         Label_CurrFormula->setText(QStringLiteral("Неверная формула"));
         return;
     }

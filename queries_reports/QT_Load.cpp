@@ -1,4 +1,5 @@
 #include "queries_reports/QT_Load.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZVocabulary.h"
 #include "foundation/ZDialogs.h"
@@ -511,6 +512,7 @@ void TfrmQT_Load::ZRunQuery()
                                                 FModel.SQL().SQLText_JOIN_WHERE_2(),
                                                 [this](quint32 AMsg, qint32 ALParam) { PrepProgress(AMsg, ALParam); }));
             } catch (const std::exception &e) {
+                ZPassSessionEnd();
                 const QString text = ZExceptionMessage(e);
                 ZShowError(QStringLiteral("Ошибка при формировании отчета!")
                            + (text.isEmpty() ? QString() : QStringLiteral("\r\n") + text));

@@ -1,4 +1,5 @@
 #include "queries_reports/Rep_Cho.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/TZCheckedVocTree.h"
@@ -605,6 +606,7 @@ void TfrmRep_Cho::DoPosted(qint32 AMessage)
         }
     } catch (const TSilentStop &) {
     } catch (const std::exception &error) {
+        ZPassSessionEnd();
         ZShowError(ErrorPrefix(AMessage) + QStringLiteral("\r\n") + ZExceptionMessage(error));
         SetRunning(false);
         BitBtn_Exit->setFocus();

@@ -1,4 +1,5 @@
 #include "queries_reports/Rep_OW.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/ZDialogs.h"
@@ -205,6 +206,7 @@ void TfrmRep_OW::DoPosted()
     try {
         Calc();
     } catch (const std::exception &error) {
+        ZPassSessionEnd();
         ZShowError(QStringLiteral("Ошибка при расчете отчета \"Ввод данных\"!\r\n") + ZExceptionMessage(error));
     }
     SetRunning(false);
@@ -230,6 +232,7 @@ void TfrmRep_OW::Calc()
             cds->Close();
             cds->Open();
         } catch (const std::exception &) {
+            ZPassSessionEnd();
             opened = false;
         }
         if (opened) {
@@ -241,6 +244,7 @@ void TfrmRep_OW::Calc()
         }
         cds->Close();
     } catch (const std::exception &error) {
+        ZPassSessionEnd();
         cds->Close();
         const QString message = ZExceptionMessage(error);
         ZShowError(QStringLiteral("Ошибка при формировании отчета!")

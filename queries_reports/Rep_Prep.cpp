@@ -1,4 +1,5 @@
 #include "queries_reports/Rep_Prep.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZEncryptComp.h"
 #include "foundation/ZWaitCursor.h"
@@ -274,6 +275,7 @@ TZResult OpenAll(const QList<TClientDataSet *> &ADataSets, const QString &ARepor
         for (TClientDataSet *cds : ADataSets)
             cds->Open();
     } catch (const std::exception &) {
+        ZPassSessionEnd();
         return TZResult::Refused(
             QStringLiteral("Непредвиденная ошибка при выполнении запроса\r\n\"%1\"!").arg(AReportName));
     }
@@ -332,6 +334,7 @@ TZResult ZRun_Rep_Prep(qint32 ARepTp, const QString &AHeader, const TZPrepParams
     try {
         result = print();
     } catch (const std::exception &error) {
+        ZPassSessionEnd();
         const QString message = ZExceptionMessage(error);
         result = TZResult::Refused(QStringLiteral("Ошибка при формировании отчета!")
                                    + (message.isEmpty() ? QString() : CRLF + message));

@@ -1,4 +1,5 @@
 #include "queries_reports/Rep_PrintWL.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
@@ -93,6 +94,7 @@ void TfrmRep_PrintWL::DoReport()
     try {
         RunPrint();
     } catch (const Exception &error) {
+        ZPassSessionEnd();
         ZShowError(QStringLiteral("Ошибка при формировании отчета!\n") + error.Message());
     } catch (const std::exception &error) {
         ZShowError(QStringLiteral("Ошибка при формировании отчета!\n") + QString::fromUtf8(error.what()));

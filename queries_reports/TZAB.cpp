@@ -1,4 +1,5 @@
 #include "queries_reports/TZAB.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/TZVocabulary.h"
@@ -206,6 +207,7 @@ void TfrmTZAB::DoPosted()
     try {
         ZCalc();
     } catch (const std::exception &error) {
+        ZPassSessionEnd();
         ZShowError(QStringLiteral("Ошибка при расчете отчета!\r\n") + ZExceptionMessage(error));
     }
     Panel_WaitInfo->clear();

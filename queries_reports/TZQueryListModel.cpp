@@ -1,4 +1,5 @@
 #include "queries_reports/TZQueryListModel.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "patient_card/ZWorkingList.h"
 #include "platform/remote/DispSignatures.h"
@@ -226,11 +227,9 @@ void TZQueryListModel::ZCalcQuery(IAppServer *server)
         IVmServer6JDDisp(server).Invoke(ZDisp::QL_Count, args);
         const qint32 code = ZDispOut(args, ZArg::QL_Count::Code).toInt();
         const QString text = ZDispOut(args, ZArg::QL_Count::Text).toString();
-        ZCheckTerminate(code, text);
         SetResult(ZDispOut(args, ZArg::QL_Count::Count).toInt(), code, text);
-    } catch (const EZRuntimeError_VmSrTerminate &) {
-        throw;
     } catch (const std::exception &e) {
+        ZPassSessionEnd();
         SetResult(0, 1, ZExceptionMessage(e));
     }
 }

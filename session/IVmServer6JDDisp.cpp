@@ -33,11 +33,7 @@ void IVmServer6JDDisp::InvokeRepeatedly(qint32 dispId, int depth,
 qint32 IVmServer6JDDisp::InvokeForCode(qint32 dispId, QVariantList &args) const
 {
     Invoke(dispId, args);
-    const qint32 code = ResultCode(dispId, args);
-    const TZDispSignature *sig = ZFindDispSignature(dispId);
-    const bool hasText = sig->IndexOf(ZArgAny::Text) >= 0;
-    ZCheckTerminate(code, hasText ? ResultText(dispId, args) : QString());
-    return code;
+    return ResultCode(dispId, args);
 }
 
 TZResult IVmServer6JDDisp::Run(qint32 dispId, QVariantList &args, const QString &ADefaultText) const
@@ -62,10 +58,4 @@ QString IVmServer6JDDisp::ResultText(qint32 dispId, const QVariantList &args)
 QString ZVmSrErrorText(const QString &serverText, const QString &defaultText)
 {
     return serverText.trimmed().isEmpty() ? defaultText : serverText;
-}
-
-void ZCheckTerminate(qint32 code, const QString &text)
-{
-    if (code == ZVmSr_Terminate)
-        throw EZRuntimeError_VmSrTerminate(text, 0);
 }

@@ -39,13 +39,12 @@ public:
     void InvokeRepeatedly(qint32 dispId, int depth, const std::function<bool(QVariantList &)> &onReply) const;
 
     // Invoke for a method that ends with an out-argument "Code": returns the
-    // code; code 8 raises EZRuntimeError_VmSrTerminate with the server's
-    // text where the method has one.
+    // code. The session's end (code 8) never comes back: the session's
+    // server (TZSessionServer) raises it on every call.
     qint32 InvokeForCode(qint32 dispId, QVariantList &args) const;
 
     // Invoke for a method that ends with the out-arguments "Code" and "Text":
-    // code 0 is done; code 8 raises EZRuntimeError_VmSrTerminate; any other
-    // code is refused with the server's text, or ADefaultText when it sent
+    // code 0 is done; any other code is refused with the server's text, or ADefaultText when it sent
     // none, as information for ZVmSr_Message and as an error otherwise.
     TZResult Run(qint32 dispId, QVariantList &args, const QString &ADefaultText) const;
 
@@ -61,9 +60,6 @@ private:
 
     IAppServer *FServer;
 };
-
-// Code 8: the server has ended the session.
-void ZCheckTerminate(qint32 code, const QString &text);
 
 // The text to show for a failed call: the server's text, or the caller's
 // own when the server sent none.

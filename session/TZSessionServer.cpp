@@ -22,10 +22,11 @@ bool HasText(qint32 dispId)
     return ZFindDispSignature(dispId)->IndexOf(ZArgAny::Text) >= 0;
 }
 
-// Raises the end for the step that met it. The end is also posted to the
-// program's handler, so that a step which catches the exception for a
-// message of its own does not leave the program going on in an ended
-// session; the handler tells the end once.
+// Raises the end for the step that met it; the step's catches let it pass
+// (ZPassSessionEnd) to the program's handler. The end is also posted to
+// the handler, so that a step which cannot let it pass (a destructor, the
+// close) does not leave the program going on in an ended session; the
+// handler tells the end once.
 [[noreturn]] void Ended(const QString &text)
 {
     if (QCoreApplication::instance())

@@ -1,4 +1,5 @@
 #include "session/T_dmCON.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZVerCompare.h"
 #include "platform/remote/DispSignatures.h"
@@ -42,6 +43,7 @@ void T_dmCON::ZPollServerState(IAppServer &server)
         IVmServer6JDDisp(&server).Invoke(ZDisp::CheckClientState, args);
         code = ZDispOut(args, ZArg::CheckClientState::Code).toInt();
     } catch (const std::exception &) {
+        ZPassSessionEnd();
         FTimer.stop();
         throw EZRuntimeError(QStringLiteral("Потеряно соединение с сервером!"));
     }

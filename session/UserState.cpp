@@ -1,4 +1,5 @@
 #include "session/UserState.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/CommDX.h"
 #include "foundation/ZDataList.h"
@@ -244,9 +245,8 @@ void TfrmUserState::FillList()
             if (user->UserCd() != SysdbaUserCd && user->GetUserState() == usActive)
                 FIsCloseAll = true;
         }
-    } catch (const EZRuntimeError_VmSrTerminate &) {
-        throw;
     } catch (const std::exception &) {
+        ZPassSessionEnd();
         // A list that cannot be read stays empty or partly filled.
     }
     SpeedButton_CloseAll->setEnabled(FIsCloseAll);

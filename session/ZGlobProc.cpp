@@ -262,11 +262,7 @@ void ZSetEditColor(QWidget *control, const QColor &color)
 bool ZCheckSession(qint32 userCode, IAppServer *server)
 {
     QVariantList args{userCode};
-    const bool valid = IVmServer6JDDisp(server).Invoke(ZDisp::CheckSession, args).toBool();
-    if (!valid)
-        ZCheckTerminate(ZDispOut(args, ZArg::CheckSession::Code).toInt(),
-                        ZDispOut(args, ZArg::CheckSession::Text).toString());
-    return valid;
+    return IVmServer6JDDisp(server).Invoke(ZDisp::CheckSession, args).toBool();
 }
 
 // ---- number texts

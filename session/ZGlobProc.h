@@ -50,8 +50,8 @@ void ZClearInputQueue();
 [[nodiscard]] TZResult ZCheckServerDate(IAppServer *server, SDate &date);
 // Colours the text field of a plain edit, masked edit or memo.
 void ZSetEditColor(QWidget *control, const QColor &color);
-// False when the server no longer knows the session (CheckSession); code 8
-// then raises through ZCheckTerminate.
+// False when the server refuses the session (CheckSession); its end (code
+// 8) is raised by the session's server.
 bool ZCheckSession(qint32 userCode, IAppServer *server);
 
 // ---- number texts ---------------------------------------------------------

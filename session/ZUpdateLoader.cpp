@@ -1,4 +1,5 @@
 #include "session/ZUpdateLoader.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZVerCompare.h"
 #include "platform/remote/ResultCodes.h"
@@ -115,7 +116,6 @@ TZResult ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgress
         mustClose = true;
         const qint32 openCode = IVmServer6JDDisp::ResultCode(ZDisp::Update_Open, open);
         const QString openText = IVmServer6JDDisp::ResultText(ZDisp::Update_Open, open);
-        ZCheckTerminate(openCode, openText);
         if (openCode != 0) {
             code = openCode;
             text = openText;
@@ -128,7 +128,6 @@ TZResult ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgress
             disp.InvokeRepeatedly(ZDisp::Update_ReadChunk, ChunksOnTheWay, [&](QVariantList &chunk) {
                 const qint32 chunkCode = IVmServer6JDDisp::ResultCode(ZDisp::Update_ReadChunk, chunk);
                 const QString chunkText = IVmServer6JDDisp::ResultText(ZDisp::Update_ReadChunk, chunk);
-                ZCheckTerminate(chunkCode, chunkText);
                 if (chunkCode != 0) {
                     chunkRefusal = TZResult::Refused(chunkText);
                     code = chunkCode;
@@ -156,6 +155,7 @@ TZResult ZDownloadUpdate(IAppServer *server, const QString &fileName, TZProgress
             file.Commit();
         return chunkRefusal;
     } catch (const std::exception &e) {
+        ZPassSessionEnd();
         code = ZVmSr_Error;
         text = ZExceptionMessage(e);
         if (mustClose) {

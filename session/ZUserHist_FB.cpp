@@ -71,7 +71,6 @@ TZResult TZUserHist::Save()
     }
     const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::UserHist_Save, args);
     const QString text = IVmServer6JDDisp::ResultText(ZDisp::UserHist_Save, args);
-    ZCheckTerminate(code, text);
     if (code != 0)
         return code == ZVmSr_Error ? TZResult::Refused(text, TZNote::nkInfo) : TZResult{false, {}};
     FChanged = false;

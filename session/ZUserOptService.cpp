@@ -48,7 +48,6 @@ TZResult ZUserOpt_Save(const TZSession &ASession, const std::function<QVariant()
     }
     const qint32 code = IVmServer6JDDisp::ResultCode(ZDisp::UserOpt_Save, args);
     const QString text = IVmServer6JDDisp::ResultText(ZDisp::UserOpt_Save, args);
-    ZCheckTerminate(code, text);
     if (code == ZVmSr_Ok)
         return {};
     // The server's own refusal is information; anything else an error.

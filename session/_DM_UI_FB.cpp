@@ -1,5 +1,6 @@
 #include "session/_DM_UI_FB.h"
 #include "codec/TZRc6RApi.h"
+#include "codec/ZSessionEnd.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDataList.h"
 #include "foundation/ZEncryptComp.h"
@@ -96,9 +97,8 @@ bool ZUserArea_Read(IAppServer *server, qint16 userCD, TClientDataSet *cdsUserAr
             areas.append(areaCd->AsInteger());
         cdsUserArea->Close();
         read = true;
-    } catch (const EZRuntimeError_VmSrTerminate &) {
-        throw;
     } catch (const std::exception &) {
+        ZPassSessionEnd();
         cdsUserArea->Close();
         areas.clear();
     }

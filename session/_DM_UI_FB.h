@@ -54,8 +54,7 @@ struct TZUserAccount
     QString Password; // empty: unchanged (only the prefix is sent)
 };
 
-// Every routine below passes the result code to ZCheckTerminate first and
-// returns it with the server's text.
+// Every routine below returns the result code with the server's text.
 
 // Creates the account (17); newCD receives its code.
 qint32 ZUser_Add(const TZSession &session, const TZUserAccount &account, qint32 region, qint16 defaultMode,

@@ -118,6 +118,20 @@ bool IsMessageForm(const QWidget *w)
     return w && w->objectName() == QLatin1String("ZMessageForm");
 }
 
+TMessageText MessageOf(const QWidget *box)
+{
+    TMessageText message;
+    message.Title = box->windowTitle();
+    QStringList texts;
+    for (QLabel *label : box->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    message.Text = texts.join(QLatin1Char('\n'));
+    for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
+        message.Buttons << Plain(b->text());
+    return message;
+}
+
 bool IsInput(const QWidget *w)
 {
     return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
@@ -256,6 +270,21 @@ QWidget *KeyTarget()
 
 } // namespace
 
+// Records the text of every message box as it shows.
+class TMessageLog : public QObject
+{
+public:
+    QStringList Texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && IsMessageForm(static_cast<QWidget *>(watched)))
+            Texts << MessageOf(static_cast<QWidget *>(watched)).Text;
+        return false;
+    }
+};
+
 QString TGridText::Cell(const QString &keyHeader, const QString &keyValue, const QString &header) const
 {
     const int key = Column(keyHeader);
@@ -318,6 +347,8 @@ void AcceptanceTest::StartProgram(const QStringList &commandLine)
     ZLoadWindowHelpTopics();
     FHelpKey = std::make_unique<TZHelpKey>();
     qApp->installEventFilter(FHelpKey.get());
+    FMessageLog = std::make_unique<TMessageLog>();
+    qApp->installEventFilter(FMessageLog.get());
     // The program's session, as its main block holds it.
     FSession = std::make_unique<TZSession>();
     TZSession &session = *FSession;
@@ -343,6 +374,7 @@ void AcceptanceTest::EndProgram()
 {
     ZSetRepDLLFolder(QString());
     FHelpKey.reset();
+    FMessageLog.reset();
     FStarted = false;
     if (!FClient)
         return;
@@ -496,18 +528,16 @@ TMessageText AcceptanceTest::WaitMessage(int timeoutMs)
             QWidget *box = TopModal();
             if (!IsMessageForm(box) || !box->isVisible())
                 return false;
-            message.Title = box->windowTitle();
-            QStringList texts;
-            for (QLabel *label : box->findChildren<QLabel *>())
-                if (!label->text().isEmpty())
-                    texts << label->text();
-            message.Text = texts.join(QLatin1Char('\n'));
-            for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
-                message.Buttons << Plain(b->text());
+            message = MessageOf(box);
             return true;
         },
         QStringLiteral("a message box"), timeoutMs);
     return message;
+}
+
+QStringList AcceptanceTest::MessagesShown()
+{
+    return Gui([this] { return FMessageLog ? FMessageLog->Texts : QStringList(); });
 }
 
 TMessageText AcceptanceTest::AnswerMessage(const QString &button, int timeoutMs)
@@ -608,7 +638,21 @@ void AcceptanceTest::Press(QWidget *window, const QString &caption)
         ADD_FAILURE() << "the button \"" << caption.toStdString() << "\" is disabled";
         return;
     }
-    Click(button);
+    if (!Gui([&] { return button && IsMessageForm(button->window()); })) {
+        Click(button);
+        return;
+    }
+    // A message box's button takes the click as the window system delivers
+    // it: a box that another modal window blocks, or whose input the
+    // program drops, takes none.
+    Act([button] {
+        if (!button)
+            return;
+        Activate(button);
+        QWidget *box = button->window();
+        QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          button->mapTo(box, button->rect().center()));
+    });
 }
 
 void AcceptanceTest::ChooseTab(QWidget *window, const QString &caption)

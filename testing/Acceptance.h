@@ -33,6 +33,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
 }
 
 class QAbstractButton;
+class TMessageLog;
 class QAbstractItemView;
 class TZClient;
 class TZClientGroups;
@@ -99,6 +100,9 @@ protected:
     TMessageText AnswerMessage(const QString &button, int timeoutMs = 15000);
     // The modal window on top, if any.
     QPointer<QWidget> ModalWindow();
+    // The texts of every message box the program showed since its start,
+    // in the order shown.
+    QStringList MessagesShown();
 
     // --- Acting (script thread; each step returns once the program took
     // the input, also when the input opened a modal window) ----------------
@@ -115,7 +119,9 @@ protected:
     // Clicks the tab with this caption (ampersands ignored).
     void ChooseTab(QWidget *window, const QString &caption);
     // Clicks the visible, enabled button with this caption (ampersands
-    // ignored) in the window.
+    // ignored) in the window; in a message box as the window system
+    // delivers a click, so that a box another modal window blocks, or whose
+    // input the program drops, takes none.
     void Press(QWidget *window, const QString &caption);
     // Opens a menu item of the main form by its captions: the menu bar's
     // menu, then the item (and sub-menus between).
@@ -194,6 +200,7 @@ private:
     std::unique_ptr<TZClient> FClient;
     std::unique_ptr<TZClientGroups> FGroups;
     std::unique_ptr<TZHelpKey> FHelpKey;
+    std::unique_ptr<TMessageLog> FMessageLog;
     bool FStarted = false;
     std::optional<int> FExitCode;
 };

@@ -207,9 +207,6 @@ TEST_F(RefUserTest, TreatingDoctorsAreOpenedAndClosedOnTheServer)
         }
         EXPECT_FALSE(cds.Active());
     }
-    // Code 8 ends the session whatever the call.
-    answers = {{8, "Сеанс завершен"}};
-    EXPECT_THROW(ref->Load(false, QString(), -1), EZRuntimeError_VmSrTerminate);
 }
 
 TEST_F(RefUserTest, NextNumberPerTypeAndCodeTexts)

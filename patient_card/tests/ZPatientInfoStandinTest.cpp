@@ -445,9 +445,6 @@ TEST_F(PatientInfoStandin, EverySaveAnswerButSuccessKeepsTheCardOpen)
         EXPECT_GT(pi.CDSI_Ds->CDS()->ChangeCount(), 0);
         EXPECT_LT(pi.UH()->Codes().IndexOf(TZUserHist::Code(key.CD, key.DBCD)), 0);
     }
-    answerCode = 8;
-    answerText = QStringLiteral("Сеанс завершён");
-    EXPECT_THROW(pi.Save_Ext(), EZRuntimeError_VmSrTerminate);
 
     // A card number the server refused is no number at all.
     sink.Clear();

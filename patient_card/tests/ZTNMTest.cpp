@@ -116,8 +116,4 @@ TEST(TZTNM, FailedLoadRaisesAndKeepsTheEditions)
         EXPECT_FALSE(cds.Active()) << c.Name;
         EXPECT_EQ(tnm.EditionFromSDate(date), 8) << c.Name;
     }
-
-    server.Code = 8;
-    server.Text = QStringLiteral("Сеанс завершен");
-    EXPECT_THROW(tnm.Load(cds, &server), EZRuntimeError_VmSrTerminate);
 }

@@ -540,6 +540,11 @@ TZResult ZVmLoad(TZClient &AClient, const TZVmLoadHook &AHook)
             step.Run();
         }
         return loader.Notices;
+    } catch (const EZRuntimeError_VmSrTerminate &e) {
+        // No event loop runs yet to take the end on: the handler tells it
+        // once and ends the program, and the load says no more.
+        ZHandleException(e);
+        return TZResult{false, {}};
     } catch (const std::exception &e) {
         const QString message = ZExceptionMessage(e);
         return TZResult::Refused(QStringLiteral("Ошибка при загрузке программы ") + LoadingTitle()

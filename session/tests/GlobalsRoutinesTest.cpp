@@ -391,8 +391,6 @@ TEST(ServerCallbacks, EditBracketMessages)
         EXPECT_EQ(bool(result), c.result) << c.code;
         EXPECT_EQ(result.Notes, c.notes) << c.code;
     }
-    code = 8;
-    EXPECT_THROW((void)ZRefUserBeginEdit(session, 4), EZRuntimeError_VmSrTerminate);
     server.Calls.clear();
     code = 0;
     EXPECT_TRUE(ZPopEndEdit(session));
@@ -417,8 +415,6 @@ TEST(ServerCallbacks, VocabularyDataResultsAreChecked)
     code = 16385;
     EXPECT_THROW(ZGetVocData(session, 1, 2), EZRuntimeError);
     EXPECT_THROW(ZSaveVocData(session, 1, 2, "ab"), EZRuntimeError);
-    code = 8;
-    EXPECT_THROW(ZGetVocData(session, 1, 2), EZRuntimeError_VmSrTerminate);
 }
 
 } // namespace

@@ -102,10 +102,4 @@ TEST(IVmServer6JDDisp, RunTurnsTheResultCodeIntoAResult)
         ASSERT_EQ(result.Notes.size(), 1);
         EXPECT_EQ(result.Notes.first(), (TZNote{c.kind, c.shown}));
     }
-    fake.OnCall = [](qint32, QVariantList &args) -> QVariant {
-        args = {1, 2, true, 0, ZVmSr_Terminate, QStringLiteral("Сеанс завершен")};
-        return {};
-    };
-    QVariantList args{1, 2, true};
-    EXPECT_THROW(disp.Run(ZDisp::Patient_Open, args, fallback), EZRuntimeError_VmSrTerminate);
 }

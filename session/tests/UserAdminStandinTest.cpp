@@ -8,6 +8,7 @@
 #include "session/IVmServer6JDDisp.h"
 #include "session/NewWP.h"
 #include "session/Options_FB.h"
+#include "session/TZSessionServer.h"
 #include "session/ZData_User.h"
 #include "session/ZUserInfo.h"
 #include "session/_DM_UI_FB.h"
@@ -288,7 +289,9 @@ TEST_F(UserAdminStandin, ConnectedUsersAreListedAndAClosedSessionEnds)
     QVariantList args{qint32(2)};
     ivanov.Server->Call(ZDisp::CheckSession, args);
     EXPECT_EQ(ZDispOut(args, ZArg::CheckSession::Code).toInt(), 8);
-    EXPECT_THROW(ZUser_Close(ivanov.Server, -1, QString(), text), EZRuntimeError_VmSrTerminate);
+    // Through the session's server, as the program calls: the end.
+    TZSessionServer ended(*ivanov.Server, [] { return qint32(2); });
+    EXPECT_THROW(ZUser_Close(&ended, -1, QString(), text), EZRuntimeError_VmSrTerminate);
 }
 
 // The login tells a user held to his districts from one with all of them,

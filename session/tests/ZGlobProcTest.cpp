@@ -153,24 +153,12 @@ TEST(GlobProc, NextNumberAndConversion)
     }
 }
 
-TEST(GlobProc, CheckTerminateAndSession)
+TEST(GlobProc, CheckSession)
 {
-    EXPECT_NO_THROW(ZCheckTerminate(0, "x"));
-    EXPECT_NO_THROW(ZCheckTerminate(16385, "x"));
-    try {
-        ZCheckTerminate(8, "ended");
-        ADD_FAILURE();
-    } catch (const EZRuntimeError_VmSrTerminate &e) {
-        EXPECT_EQ(e.Message(), "ended");
-        EXPECT_EQ(e.ErrorCode(), 0);
-    }
-
     TFakeLoginServer server;
     EXPECT_TRUE(ZCheckSession(7, &server));
     server.SessionCode = 16385;
     EXPECT_FALSE(ZCheckSession(7, &server));
-    server.SessionCode = 8;
-    EXPECT_THROW(ZCheckSession(7, &server), EZRuntimeError_VmSrTerminate);
 }
 
 TEST(GlobProc, ServerDate)

@@ -14,6 +14,7 @@
 #include "session/_DM_UI_FB.h"
 #include "testing/acceptance/CardRoads.h"
 #include <QApplication>
+#include <QDate>
 #include <QTcpSocket>
 
 namespace {
@@ -102,23 +103,37 @@ TEST_F(AcceptanceClosedSession, TheClerkLearnsAtHisNextCheckThatTheAdministrator
     EXPECT_EQ(recent[0][1].toLongLong(), (dbcd << 32) + cd);
 }
 
-// The close met at the user's next step, a report's dialog or a reference:
-// the administrator's message, as the news it is and not as a fault of the
-// program, and the program ends as the ordinary way out, keeping the
-// patients he opened last.
+// The close met at the user's next step, wherever he takes it: a report's
+// dialog, a reference, the patients list's loads, a report whose step
+// reports its own errors. One box, the administrator's message alone, as
+// the news it is and not as a fault of the program; a click on its button
+// ends the program as the ordinary way out, keeping the patients he opened
+// last.
 TEST_F(AcceptanceClosedSession, TheCloseMetOnAnyRoadShowsTheAdministratorsMessage)
 {
     const qint64 cd = PatientWithTwoDiagnoses();
     ASSERT_NE(cd, 0);
+    const QString ivanovName = SqlValue("SELECT UFIO FROM USERINFO WHERE UName = 'IVANOV'").toString();
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yy"));
+    const QString printTitle = QStringLiteral("Введите название отчета");
+    const QString entriesTitle = QStringLiteral("ВВОД ДАННЫХ");
+    // A patient he edits, so that he has recent patients.
+    const auto editPatient = [this, cd] {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        TypeInto(card, QStringLiteral("7. Телефон:"), QStringLiteral("555-77-02"));
+        Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+    };
     struct TRoad
     {
         const char *name;
         QString login, password;
-        bool opensACard;
-        std::function<void()> step;
+        // What the clerk does before the close, and the step that meets it.
+        std::function<void()> before, step;
     };
     const TRoad roads[] = {
-        {"form No. 35", QStringLiteral("SIDOROV"), QStringLiteral("sidorov-2026"), false,
+        {"form No. 35", QStringLiteral("SIDOROV"), QStringLiteral("sidorov-2026"), [] {},
          [this] {
              const QString form35 = QStringLiteral("Форма №35");
              OpenMenu({QStringLiteral("Отчеты"), form35});
@@ -135,32 +150,54 @@ TEST_F(AcceptanceClosedSession, TheCloseMetOnAnyRoadShowsTheAdministratorsMessag
              TypeInto(dialog, QStringLiteral("Год:"), QStringLiteral("2024"));
              Press(dialog, QStringLiteral("Отчет"));
          }},
-        {"a reference", QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"), true,
+        {"a reference", QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"), editPatient,
          [this] {
              OpenMenu({QStringLiteral("Справочники"), QStringLiteral("Страховые компании")});
          }},
+        {"the recent patients' load", QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"), editPatient,
+         [this] {
+             PressTool(WaitWindow(kPatients),
+                       QStringLiteral("Загрузить последних, с данными которых работал пользователь"));
+         }},
+        {"the list print", QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"),
+         [this] {
+             // The patients of his districts.
+             const QPointer<QWidget> patients = OpenPatients();
+             PressTool(patients, QStringLiteral("Загрузить всех ..."));
+             ChooseFromMenu({QStringLiteral("Загрузить всех")});
+             ASSERT_TRUE(WaitFor([&] { return !ReadGrid(Grids(patients).value(0)).Rows.isEmpty(); },
+                                 QStringLiteral("patients in the list")));
+         },
+         [this, printTitle] {
+             PressTool(WaitWindow(kPatients), QStringLiteral("Печать списка"));
+             Press(WaitWindow(printTitle), QStringLiteral("Отчет"));
+         }},
+        {"the data entry report", QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026"),
+         [this, entriesTitle, ivanovName, today] {
+             OpenMenu({QStringLiteral("Отчеты"), QStringLiteral("Ввод данных")});
+             const QPointer<QWidget> dialog = WaitWindow(entriesTitle);
+             ASSERT_TRUE(dialog);
+             TickInChoice(dialog, QStringLiteral(" Пользователи:    "), QStringLiteral("Пользователи"), {ivanovName});
+             TypeInto(dialog, QStringLiteral("Начало промежутка:"), today);
+             TypeInto(dialog, QStringLiteral("Конец промежутка:"), today);
+         },
+         [this, entriesTitle] { Press(WaitWindow(entriesTitle), QStringLiteral("Отчет")); }},
     };
+    const QString told = QStringLiteral("Сеанс закрыт администратором: обновление");
     for (const TRoad &road : roads) {
         SCOPED_TRACE(road.name);
         RunProgram({"-h", Standin().Host(), "-l", road.login, "-p", road.password}, [&] {
             ASSERT_TRUE(WaitFor([this] { return Client().frmMain && Client().frmMain->isVisible(); },
                                 QStringLiteral("the main form")));
-            if (road.opensACard) {
-                const QPointer<QWidget> patients = OpenPatients();
-                ASSERT_TRUE(patients);
-                const QPointer<QWidget> card = OpenCard(patients, cd);
-                ASSERT_TRUE(card);
-                TypeInto(card, QStringLiteral("7. Телефон:"), QStringLiteral("555-77-02"));
-                Press(card, QStringLiteral("Ok"));
-                ASSERT_TRUE(WaitClosed(kCard));
-            }
+            ASSERT_NO_FATAL_FAILURE(road.before());
             ASSERT_NO_FATAL_FAILURE(AdministratorCloses(road.login, QStringLiteral("обновление")));
             road.step();
-            const TMessageText told = WaitMessage();
-            EXPECT_EQ(told.Text, QStringLiteral("Сеанс закрыт администратором: обновление"));
-            Press(ModalWindow(), told.Buttons.value(0));
+            const TMessageText shown = WaitMessage();
+            EXPECT_EQ(shown.Text, told);
+            Press(ModalWindow(), shown.Buttons.value(0));
             WaitFor([this] { return ProgramExitCode().has_value(); }, QStringLiteral("the program to end"), 30000);
             EXPECT_EQ(ProgramExitCode(), 1);
+            EXPECT_EQ(MessagesShown(), QStringList{told});
         });
     }
     const QList<QVariantList> recent =
