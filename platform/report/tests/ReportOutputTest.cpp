@@ -93,8 +93,9 @@ TEST(ReportOutput, PdfHasEveryPageWithItsOrientationAndSearchableCyrillicText)
         ZExportToPdf(report.PreparedPages(), missing);
         ADD_FAILURE() << "no folder to write into";
     } catch (const EReportError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Не удалось создать файл PDF %1\r\nПапка %2 не найдена")
-                                   .arg(missing, dir.filePath("missing/folder")));
+        EXPECT_EQ(e.Message().toStdString(), QStringLiteral("Не удалось создать файл PDF %1\r\nПапка %2 не найдена")
+                                                 .arg(missing, dir.filePath("missing/folder"))
+                                                 .toStdString());
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_THROW(ZExportToPdf(TZPreparedPages(), dir.filePath("empty.pdf")), EReportError);
