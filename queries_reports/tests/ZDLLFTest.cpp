@@ -360,6 +360,40 @@ TEST_F(ZDLLF, ExceptionOfTheReportObjectPassesUnchangedAndTheLibraryIsUnloaded)
     EXPECT_FALSE(IsLoaded(FPath));
 }
 
+TEST_F(ZDLLF, ExceptionOfTheLibraryOutlivesTheLibrary)
+{
+    Install(VM_REPS_LIBRARY_FILE);
+    Hold();
+    // The library's width measuring raises with a text of its own image.
+    const auto loadCharWidths =
+        Entry<decltype(&ZLoad_CharWidths)>("_Z16ZLoad_CharWidthsRK7QStringibbRSt5arrayIiLm256EERiS5_");
+    SetF7_2016Body(
+        [loadCharWidths](QWidget *, ZRepIntf::TZRep_F7 *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+            TZCharWidths widths{};
+            qint32 maxWidth = 0, dpi = 0;
+            loadCharWidths(QStringLiteral("Arial"), 0, false, false, widths, maxWidth, dpi);
+        });
+    TFakeF35 f35;
+    TFakeSuppInfo supp;
+    std::exception_ptr raised;
+    try {
+        ShowModal_RepDLL(rtF7_2016, nullptr, &f35, &supp);
+    } catch (...) {
+        raised = std::current_exception();
+    }
+    ASSERT_TRUE(raised);
+    SetF7_2016Body({});
+    Release();
+    ASSERT_FALSE(IsLoaded(FPath));
+
+    // Only now is the library's image gone: the exception must not need it.
+    try {
+        std::rethrow_exception(raised);
+    } catch (const Exception &e) {
+        EXPECT_EQ(ZExceptionMessage(e), QStringLiteral("Ошибка при выполнении процедуры ZLoad_CharWidths!"));
+    }
+}
+
 TEST_F(ZDLLF, TheLibrarysFailuresBoxesAndDocumentsReachTheProgramsOwn)
 {
     Install(VM_REPS_LIBRARY_FILE);
@@ -402,40 +436,6 @@ TEST_F(ZDLLF, TheLibrarysFailuresBoxesAndDocumentsReachTheProgramsOwn)
     SetF7_2016Body({});
     Release();
     EXPECT_FALSE(IsLoaded(FPath));
-}
-
-TEST_F(ZDLLF, ExceptionOfTheLibraryOutlivesTheLibrary)
-{
-    Install(VM_REPS_LIBRARY_FILE);
-    Hold();
-    // The library's width measuring raises with a text of its own image.
-    const auto loadCharWidths =
-        Entry<decltype(&ZLoad_CharWidths)>("_Z16ZLoad_CharWidthsRK7QStringibbRSt5arrayIiLm256EERiS5_");
-    SetF7_2016Body(
-        [loadCharWidths](QWidget *, ZRepIntf::TZRep_F7 *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
-            TZCharWidths widths{};
-            qint32 maxWidth = 0, dpi = 0;
-            loadCharWidths(QStringLiteral("Arial"), 0, false, false, widths, maxWidth, dpi);
-        });
-    TFakeF35 f35;
-    TFakeSuppInfo supp;
-    std::exception_ptr raised;
-    try {
-        ShowModal_RepDLL(rtF7_2016, nullptr, &f35, &supp);
-    } catch (...) {
-        raised = std::current_exception();
-    }
-    ASSERT_TRUE(raised);
-    SetF7_2016Body({});
-    Release();
-    ASSERT_FALSE(IsLoaded(FPath));
-
-    // Only now is the library's image gone: the exception must not need it.
-    try {
-        std::rethrow_exception(raised);
-    } catch (const Exception &e) {
-        EXPECT_EQ(ZExceptionMessage(e), QStringLiteral("Ошибка при выполнении процедуры ZLoad_CharWidths!"));
-    }
 }
 
 } // namespace
