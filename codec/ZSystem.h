@@ -26,6 +26,16 @@ public:
     using EZRuntimeError::EZRuntimeError;
 };
 
+// A report or file that could not be printed or written where the user
+// asked (a folder that does not exist, a printer that failed): the user's
+// to mend, not a fault of the program. The global handler shows its reason
+// and the program goes on.
+class EZOutputError : public EZRuntimeError
+{
+public:
+    using EZRuntimeError::EZRuntimeError;
+};
+
 // A failure shown without being logged on the server.
 class EZRuntimeError_NoSave : public EZRuntimeError
 {

@@ -402,6 +402,11 @@ IZMessageSink *ZSetMessageSink(IZMessageSink *sink)
     return previous;
 }
 
+int ZShowMessage(const TZMessageRequest &request)
+{
+    return ZShow(request);
+}
+
 TZRecordingMessageSink::TZRecordingMessageSink() : FPrevious(ZSetMessageSink(this)) {}
 
 TZRecordingMessageSink::~TZRecordingMessageSink()

@@ -50,6 +50,8 @@ public:
 
 // Installs a sink (nullptr restores the real Qt sink); returns the previous one.
 IZMessageSink *ZSetMessageSink(IZMessageSink *sink);
+// Shows a box through the installed sink and returns its result.
+int ZShowMessage(const TZMessageRequest &request);
 
 // The answer that changes least: Cancel, else No, else OK (IDCANCEL, IDNO,
 // IDOK equal mrCancel, mrNo, mrOk), else the first button's.

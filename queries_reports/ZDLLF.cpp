@@ -1,5 +1,7 @@
 #include "queries_reports/ZDLLF.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDesktopOpen.h"
+#include "foundation/ZDialogs.h"
 #include "session/ZLoad_Path.h"
 #include <QApplication>
 #include <QCoreApplication>
@@ -63,6 +65,10 @@ void RunExport(QLibrary &ALibrary, qint32 ARepTp, ZRepIntf::TZRepObject *AZRep, 
     using TLoadPath = void (*)(const QString &);
     const auto loadPath = reinterpret_cast<TLoadPath>(Resolve(ALibrary, QStringLiteral("Load_VelmoraPath")));
     loadPath(ZRepDLLFolder());
+    // The library's failures and boxes reach the program's handler and sink.
+    using TLoadServices = void (*)(const ZRepIntf::TZClientServices &);
+    const auto loadServices = reinterpret_cast<TLoadServices>(Resolve(ALibrary, QStringLiteral("Load_ClientServices")));
+    loadServices(ZRepIntf::TZClientServices{&ZHandleException, &ZShowMessage, &ZOpenDocument});
 
     if (ARepTp == rtF7_2016) {
         using TShow =
@@ -125,6 +131,8 @@ std::exception_ptr Detached(std::exception_ptr AError, const void *ALibraryBase)
                 return std::make_exception_ptr(EZRuntimeError_NoSave(text, code));
             if (dynamic_cast<const EZInputError *>(&e))
                 return std::make_exception_ptr(EZInputError(text, code));
+            if (dynamic_cast<const EZOutputError *>(&e))
+                return std::make_exception_ptr(EZOutputError(text, code));
             return std::make_exception_ptr(EZRuntimeError(text, code));
         }
         if (const auto *x = dynamic_cast<const Exception *>(&e)) {

@@ -1,5 +1,7 @@
 #include "reports_library/DLLF_EXP.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDesktopOpen.h"
+#include "foundation/ZDialogs.h"
 #include "foundation/ZWinUtils.h"
 #include "platform/core/AnsiText.h"
 #include "reports_library/DM_RES.h"
@@ -16,8 +18,18 @@
 
 namespace {
 
+// The library's boxes shown by the client's sink.
+class TClientSink : public IZMessageSink
+{
+public:
+    int (*ShowMessage)(const TZMessageRequest &) = nullptr;
+
+    int Show(const TZMessageRequest &request) override { return ShowMessage(request); }
+};
+
 struct TModuleState
 {
+    TClientSink ClientSink;
     QString ProgramPath;
     QString TemplatesPath;
     QPointer<QWidget> AppHandle;
@@ -60,6 +72,18 @@ void Load_VelmoraPath(const QString &APath)
 {
     State().ProgramPath = APath;
     State().TemplatesPath = TemplatesFolderBeside(APath);
+}
+
+void Load_ClientServices(const ZRepIntf::TZClientServices &AServices)
+{
+    // Linked into the program, the library's routines are the program's:
+    // its own handler set as the handler would call itself.
+    if (AServices.HandleException == &ZHandleException)
+        return;
+    ZSetExceptionHandler(AServices.HandleException);
+    State().ClientSink.ShowMessage = AServices.ShowMessage;
+    ZSetMessageSink(AServices.ShowMessage ? &State().ClientSink : nullptr);
+    ZSetDocumentOpener(AServices.OpenDocument);
 }
 
 QString ZProgramPath()

@@ -5,7 +5,8 @@
 // report classes share.
 //
 // The client loads the library for one report, calls Load_VelmoraPath with
-// its own folder, then one ShowModal_Rep_FR_ export with its application
+// its own folder and Load_ClientServices with its services, then one
+// ShowModal_Rep_FR_ export with its application
 // window and its report object, and unloads the library when the export
 // returns or raises. Every export runs one body: bind the window, create the
 // resource module, ask the report object what the template choice needs,
@@ -32,6 +33,10 @@ class TdmResource;
 // Exports. Strings and objects cross the boundary as the two modules' common
 // C++ types; the calling convention is the platform's C one.
 VMREP_EXPORT void Load_VelmoraPath(const QString &APath);
+// The library's exception handler, message sink and document opener become
+// the client's; an empty service leaves the library's own default. A library
+// linked into the program itself shares its code and keeps it as it is.
+VMREP_EXPORT void Load_ClientServices(const ZRepIntf::TZClientServices &AServices);
 VMREP_EXPORT void ShowModal_Rep_FR_F7(QWidget *AAppHandle, ZRepIntf::TZRep_F7 *AZRep);
 VMREP_EXPORT void ShowModal_Rep_FR_F35(QWidget *AAppHandle, ZRepIntf::TZRep_F35 *AZRep);
 VMREP_EXPORT void ShowModal_Rep_FR_F7_2016(QWidget *AAppHandle, ZRepIntf::TZRep_F7 *AZRep_F7,

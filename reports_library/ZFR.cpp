@@ -2,6 +2,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZWaitCursor.h"
+#include "platform/report/ReportTemplate.h"
 #include "reports_library/TZOfficeApp.h"
 #include <QAction>
 #include <QLabel>
@@ -193,5 +194,10 @@ void TZfrxPreviewForm::AutomationLoad(bool AExcel)
 
 void TZfrxPreviewForm::ShowError(const std::exception &error)
 {
-    ZHandleException(error);
+    // The report engine fails a print or a PDF for want of a printer or a
+    // writable file: the user's to mend, and a new try can be made.
+    if (const auto *output = dynamic_cast<const EReportError *>(&error))
+        ZHandleException(EZOutputError(output->Message()));
+    else
+        ZHandleException(error);
 }

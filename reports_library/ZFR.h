@@ -56,6 +56,9 @@ public:
     TZServerType ServerType() const { return FZServerType; }
 
 protected:
+    // Passes the failure to the program's exception handler; a print or PDF
+    // that could not be made goes as an EZOutputError, shown with its reason
+    // while the preview stays open.
     void ShowError(const std::exception &error) override;
 
 private:

@@ -15,6 +15,7 @@
 #include <QFlags>
 #include <QString>
 #include <QtGlobal>
+#include <exception>
 
 // Report options chosen in the statistical report dialog and read by the
 // reports library; stored as one byte, option n being bit n.
@@ -38,6 +39,7 @@ Q_DECLARE_FLAGS(TZRepStateSet, TZRepState)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TZRepStateSet)
 
 class QTextEdit;
+struct TZMessageRequest;
 class TZQROBJ_F7;
 class TZQROBJ_F35;
 class TZQROBJ_RT;
@@ -174,6 +176,18 @@ public:
 
 protected:
     ~TZRep_SuppInfo_SysInfo() = default;
+};
+
+// What the client lends the library when it loads it. The library carries
+// its own copy of the foundation code, whose exception handler, message sink
+// and document opener the program never sets; through these the library's
+// failures, boxes and written documents end where the program's own do.
+// Plain functions of the client, which outlive the library.
+struct TZClientServices
+{
+    void (*HandleException)(const std::exception &) = nullptr;
+    int (*ShowMessage)(const TZMessageRequest &) = nullptr;
+    bool (*OpenDocument)(const QString &) = nullptr;
 };
 
 } // namespace ZRepIntf

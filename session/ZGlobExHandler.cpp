@@ -93,7 +93,7 @@ void RunMainFormCloseStep()
 
 void TZGlobalExHandler::HandlerProc(const std::exception &EInstance)
 {
-    if (dynamic_cast<const EZInputError *>(&EInstance)) {
+    if (dynamic_cast<const EZInputError *>(&EInstance) || dynamic_cast<const EZOutputError *>(&EInstance)) {
         ZShowError(ZExceptionMessage(EInstance));
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The end of every exception that no form handles. Invalid input is shown
-// and the program goes on; anything else is logged on the application
+// The end of every exception that no form handles. Invalid input, and a
+// report or file that could not be printed or written, is shown and the
+// program goes on; anything else is logged on the application
 // server, shown as a fatal error, and the program ends after the main form's
 // close step. The same routines show and log an exception that escapes the
 // start-up before the handler is installed, and show and log a handled

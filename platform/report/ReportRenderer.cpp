@@ -2,7 +2,9 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportTemplate.h"
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -127,16 +129,37 @@ void ZPrintPages(QPrinter &printer, const TZPreparedPages &pages, int from, int 
     PaintPages(printer, pages, from, to, QStringLiteral("Не удалось начать печать отчета"));
 }
 
+namespace {
+
+// Why no file can be written at the path, in the user's words (a folder
+// typed wrong, a folder closed to writing); empty when nothing stands in
+// the way that can be told before writing.
+QString WriteObstacle(const QString &fileName)
+{
+    const QFileInfo folder(QFileInfo(fileName).absolutePath());
+    const QString folderName = QDir::toNativeSeparators(folder.filePath());
+    if (!folder.isDir())
+        return QStringLiteral("Папка %1 не найдена").arg(folderName);
+    if (!folder.isWritable())
+        return QStringLiteral("Нет права записи в папку %1").arg(folderName);
+    return {};
+}
+
+} // namespace
+
 void ZExportToPdf(const TZPreparedPages &pages, const QString &fileName)
 {
     if (pages.Count() == 0)
         throw EReportError(QStringLiteral("Отчет не содержит страниц"));
+    const QString failure = QStringLiteral("Не удалось создать файл PDF %1").arg(QDir::toNativeSeparators(fileName));
+    if (const QString obstacle = WriteObstacle(fileName); !obstacle.isEmpty())
+        throw EReportError(failure + QStringLiteral("\r\n") + obstacle);
     {
         QPdfWriter writer(fileName);
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("Velmora"));
-        PaintPages(writer, pages, 0, pages.Count() - 1, QStringLiteral("Не удалось создать файл PDF %1").arg(fileName));
+        PaintPages(writer, pages, 0, pages.Count() - 1, failure);
     }
     if (!QFile::exists(fileName))
-        throw EReportError(QStringLiteral("Не удалось создать файл PDF %1").arg(fileName));
+        throw EReportError(failure);
 }

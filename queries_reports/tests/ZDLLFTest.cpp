@@ -1,14 +1,18 @@
 // The binding to the reports library: export names by report type, and real
 // loads of the built library from a temporary program folder, which must
-// leave nothing of the library loaded however the report ends.
+// leave nothing of the library loaded however the report ends and lend it
+// the program's exception handler, message sink and document opener.
 #include "queries_reports/ZDLLF.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZDesktopOpen.h"
 #include "foundation/ZDialogs.h"
 #include "platform/core/AnsiText.h"
 #include "reports_library/DLLF_EXP.h"
+#include "testing/TestWait.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -410,6 +414,50 @@ TEST_F(ZDLLF, ExceptionOfTheLibraryOutlivesTheLibrary)
     } catch (const Exception &e) {
         EXPECT_EQ(ZExceptionMessage(e), QStringLiteral("Ошибка при выполнении процедуры ZLoad_CharWidths!"));
     }
+}
+
+TEST_F(ZDLLF, TheLibrarysFailuresBoxesAndDocumentsReachTheProgramsOwn)
+{
+    Install(VM_REPS_LIBRARY_FILE);
+    Hold();
+    // The library's own copies of the routines, as its preview and loads call them.
+    const auto handleException = Entry<decltype(&ZHandleException)>("_Z16ZHandleExceptionRKSt9exception");
+    const auto showErrorBox = Entry<decltype(&ZShowErrorBox)>("_Z13ZShowErrorBoxRK7QString");
+    const auto openDocument = Entry<decltype(&ZOpenDocument)>("_Z13ZOpenDocumentRK7QString");
+    SetF7_2016Body([&](QWidget *, ZRepIntf::TZRep_F7 *, ZRepIntf::TZRep_F35 *, ZRepIntf::TZRep_SuppInfo_SysInfo *) {
+        handleException(EZOutputError(QStringLiteral("Не удалось создать файл PDF /нет/f7.pdf")));
+        openDocument(QStringLiteral("/tmp/f7.xlsx"));
+        showErrorBox(QStringLiteral("Неверный код территории!"));
+    });
+    QStringList handled;
+    QStringList opened;
+    const TZExceptionHandler previousHandler =
+        ZSetExceptionHandler([&](const std::exception &e) { handled << ZExceptionMessage(e); });
+    const TZDocumentOpener previousOpener = ZSetDocumentOpener([&](const QString &AFile) {
+        opened << AFile;
+        return true;
+    });
+    TZRecordingMessageSink sink;
+    // A box of a sink of the library's own would wait for a click: closed,
+    // the test fails instead of hanging.
+    QTimer unanswered;
+    unanswered.setSingleShot(true);
+    QObject::connect(&unanswered, &QTimer::timeout, &VmTest::RejectOpenModals);
+    unanswered.start(10000);
+
+    TFakeF35 f35;
+    TFakeSuppInfo supp;
+    ShowModal_RepDLL(rtF7_2016, nullptr, &f35, &supp);
+    ZSetExceptionHandler(previousHandler);
+    ZSetDocumentOpener(previousOpener);
+
+    EXPECT_EQ(handled, QStringList{QStringLiteral("Не удалось создать файл PDF /нет/f7.pdf")});
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/tmp/f7.xlsx")});
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).Text, QStringLiteral("Неверный код территории!"));
+    SetF7_2016Body({});
+    Release();
+    EXPECT_FALSE(IsLoaded(FPath));
 }
 
 } // namespace

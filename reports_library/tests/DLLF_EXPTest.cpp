@@ -251,16 +251,16 @@ TEST(DLLF_EXP, TheLibraryExportsEveryEntryByName)
     QLibrary library(QString::fromLocal8Bit(info.dli_fname));
     ASSERT_TRUE(library.load()) << library.errorString().toStdString();
     const char *names[] = {
-        "Load_VelmoraPath",          "ShowModal_Rep_FR_F7",       "ShowModal_Rep_FR_F35",
-        "ShowModal_Rep_FR_F7_2016",  "ShowModal_Rep_FR_EI",       "ShowModal_Rep_FR_RT",
-        "ShowModal_Rep_FR_QL",       "ShowModal_Rep_FR_AB_1_1",   "ShowModal_Rep_FR_AB_1_2",
-        "ShowModal_Rep_FR_AB_1_3",   "ShowModal_Rep_FR_AB_1_4",   "ShowModal_Rep_FR_AB_1_5",
-        "ShowModal_Rep_FR_AB_1_6",   "ShowModal_Rep_FR_AB_3_1",   "ShowModal_Rep_FR_AB_3_2",
-        "ShowModal_Rep_FR_AB_3_3",   "ShowModal_Rep_FR_AB_5_1",   "ShowModal_Rep_FR_AB_6_1",
-        "ShowModal_Rep_FR_AB_5_2_T", "ShowModal_Rep_FR_AB_6_2_T", "ShowModal_Rep_FR_AB_5_2_L",
-        "ShowModal_Rep_FR_AB_6_2_L", "ShowModal_Rep_FR_AB_5_3_L", "ShowModal_Rep_FR_AB_6_3_L",
-        "ShowModal_Rep_FR_PREP_1",   "ShowModal_Rep_FR_PREP_2",   "ShowModal_Rep_FR_OW",
-        "ShowModal_Rep_FR_RK",
+        "Load_VelmoraPath",          "Load_ClientServices",       "ShowModal_Rep_FR_F7",
+        "ShowModal_Rep_FR_F35",      "ShowModal_Rep_FR_F7_2016",  "ShowModal_Rep_FR_EI",
+        "ShowModal_Rep_FR_RT",       "ShowModal_Rep_FR_QL",       "ShowModal_Rep_FR_AB_1_1",
+        "ShowModal_Rep_FR_AB_1_2",   "ShowModal_Rep_FR_AB_1_3",   "ShowModal_Rep_FR_AB_1_4",
+        "ShowModal_Rep_FR_AB_1_5",   "ShowModal_Rep_FR_AB_1_6",   "ShowModal_Rep_FR_AB_3_1",
+        "ShowModal_Rep_FR_AB_3_2",   "ShowModal_Rep_FR_AB_3_3",   "ShowModal_Rep_FR_AB_5_1",
+        "ShowModal_Rep_FR_AB_6_1",   "ShowModal_Rep_FR_AB_5_2_T", "ShowModal_Rep_FR_AB_6_2_T",
+        "ShowModal_Rep_FR_AB_5_2_L", "ShowModal_Rep_FR_AB_6_2_L", "ShowModal_Rep_FR_AB_5_3_L",
+        "ShowModal_Rep_FR_AB_6_3_L", "ShowModal_Rep_FR_PREP_1",   "ShowModal_Rep_FR_PREP_2",
+        "ShowModal_Rep_FR_OW",       "ShowModal_Rep_FR_RK",
     };
     for (const char *name : names)
         EXPECT_NE(library.resolve(name), nullptr) << name;

@@ -139,6 +139,7 @@ struct ExceptionCase
 TEST_F(GlobExHandler, EachExceptionClassIsLoggedShownAndEndedByItsKind)
 {
     const QString input = QStringLiteral("Дата смерти не может быть раньше даты рождения!");
+    const QString output = QStringLiteral("Не удалось создать файл PDF /home/reg/Отчёты/f7.pdf");
     const QString noSave = QStringLiteral("Не найдены данные установки программы!");
     const QString terminate = QStringLiteral("Приложение по техническим причинам закрыто администратором!");
     const QString runtime = QStringLiteral("Ошибка в процедуре TZPatientInfo.Load");
@@ -151,6 +152,14 @@ TEST_F(GlobExHandler, EachExceptionClassIsLoggedShownAndEndedByItsKind)
          TZMessageRequest::kDialog,
          QStringLiteral("Ошибка"),
          input,
+         {}},
+        {"output error",
+         std::make_shared<EZOutputError>(output),
+         false,
+         0,
+         TZMessageRequest::kDialog,
+         QStringLiteral("Ошибка"),
+         output,
          {}},
         {"no-save error", std::make_shared<EZRuntimeError_NoSave>(noSave, 4), false, 0, TZMessageRequest::kBox,
          ErrorBoxTitle, Prefix + noSave, FatalEnd},

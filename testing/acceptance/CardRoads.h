@@ -302,23 +302,29 @@ protected:
         WaitClosed(title);
     }
 
-    // The report preview on top exported by its "PDF" button into the file
-    // typed into the file dialog, and closed; the text of the PDF.
-    QString ExportPreviewToPdf(const QString &file)
+    // The preview's "PDF" button pressed and the file typed into the file
+    // dialog, which closes; false when the dialog did not open.
+    bool TypePdfFileOf(QWidget *preview, const QString &file)
     {
-        const QPointer<QWidget> window = WaitPreview();
-        if (!window)
-            return {};
-        Press(window, QStringLiteral("PDF"));
+        Press(preview, QStringLiteral("PDF"));
         const QString dialog = QStringLiteral("Экспорт в PDF");
         if (!WaitWindow(dialog))
-            return {};
+            return false;
         Type(file);
         Key(Qt::Key_Return);
         // A completion list open under the name takes the first Enter.
         if (!WaitClosed(dialog, 2000))
             Key(Qt::Key_Return);
-        WaitClosed(dialog);
+        return WaitClosed(dialog);
+    }
+
+    // The report preview on top exported by its "PDF" button into the file
+    // typed into the file dialog, and closed; the text of the PDF.
+    QString ExportPreviewToPdf(const QString &file)
+    {
+        const QPointer<QWidget> window = WaitPreview();
+        if (!window || !TypePdfFileOf(window, file))
+            return {};
         WaitFor([&] { return QFileInfo(file).size() > 0; }, QStringLiteral("the PDF file"));
         CloseBox(window);
         WaitFor([&] { return window.isNull() || !window->isVisible(); }, QStringLiteral("the preview to close"));

@@ -87,7 +87,17 @@ TEST(ReportOutput, PdfHasEveryPageWithItsOrientationAndSearchableCyrillicText)
     ASSERT_TRUE(word.hasMatch());
     EXPECT_NEAR(word.captured(2).toDouble() - word.captured(1).toDouble(), 13.5, 2.0);
 
-    EXPECT_THROW(ZExportToPdf(report.PreparedPages(), dir.filePath("missing/folder/x.pdf")), EReportError);
+    // A folder typed wrong is named as the reason.
+    const QString missing = dir.filePath("missing/folder/x.pdf");
+    try {
+        ZExportToPdf(report.PreparedPages(), missing);
+        ADD_FAILURE() << "no folder to write into";
+    } catch (const EReportError &e) {
+        EXPECT_EQ(e.Message().toStdString(), QStringLiteral("Не удалось создать файл PDF %1\r\nПапка %2 не найдена")
+                                                 .arg(missing, dir.filePath("missing/folder"))
+                                                 .toStdString());
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_THROW(ZExportToPdf(TZPreparedPages(), dir.filePath("empty.pdf")), EReportError);
 }
 
