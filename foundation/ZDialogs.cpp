@@ -1,6 +1,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZControlGroups.h"
 #include "foundation/ZDesktopOpen.h"
+#include "foundation/ZWinUtils.h"
 #include "platform/core/UserFolders.h"
 #include "platform/report/ZSaveFileName.h"
 #include <QApplication>
@@ -186,17 +187,6 @@ QStyle::StandardPixmap ZRequestIcon(const TZMessageRequest &request, bool &hasIc
 
 // The program's message window: icon, text and a centred row of buttons,
 // laid out by the line count of the text.
-// The least width of a box whose title bar shows the whole title: the
-// title in the bold title font and the room the window system takes for the
-// icon and the close, minimise and maximise buttons.
-int ZMsgTitleWidth(const QString &title, const QFont &font)
-{
-    constexpr int windowButtons = 140;
-    QFont bold = font;
-    bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(title) + windowButtons;
-}
-
 class TZMessageForm : public QDialog
 {
 public:
@@ -270,7 +260,7 @@ private:
             buttons.at(ZDefaultButtonIndex(request))->setFocus();
         }
 
-        const int width = std::max({right + kMargin, rowWidth + 2 * kMargin, ZMsgTitleWidth(request.Title, font())});
+        const int width = std::max({right + kMargin, rowWidth + 2 * kMargin, ZTitleBarWidth(request.Title, font())});
         int x = (width - rowWidth) / 2;
         int buttonBottom = labelBottom;
         for (QPushButton *button : buttons) {

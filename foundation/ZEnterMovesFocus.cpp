@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -17,6 +18,18 @@ void MoveOn(QWidget *window)
 {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &tab);
+}
+
+// A dialog's push button presses itself on Enter while it has the focus,
+// before its window sees the key. Each one leaves Enter to the window, so
+// that Enter moves on from a button as from any field; Space and a click
+// still press it.
+void LeaveEnterToWindow(QWidget *window)
+{
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 }
 
 } // namespace
@@ -38,6 +51,9 @@ void TZEnterMovesFocus::Watch(QWidget *AControl)
 
 bool TZEnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
 {
+    // Buttons added after the filter are released when the window shows.
+    if (watched == FWindow && event->type() == QEvent::Show)
+        LeaveEnterToWindow(FWindow);
     if (event->type() == QEvent::KeyPress && Take(FWindow->focusWidget(), static_cast<QKeyEvent *>(event)))
         return true;
     return QObject::eventFilter(watched, event);

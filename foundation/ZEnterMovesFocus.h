@@ -43,5 +43,6 @@ private:
     TZEnterOptions FOptions;
 };
 
-// Installs the filter on the window; the window owns it.
+// Installs the filter on the window; the window owns it. Enter on the
+// window's push buttons moves on too: no button takes it for a press.
 TZEnterMovesFocus *ZEnterMovesFocus(QWidget *AWindow, TZEnterOptions AOptions = {});

@@ -1,4 +1,5 @@
 #include "foundation/ZScrollingPage.h"
+#include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -13,5 +14,11 @@ QWidget *ZScrollingPage(QWidget *AHost)
     auto *page = new QWidget(area);
     area->setWidget(page);
     layout->addWidget(area);
+    // A field of the page that takes the focus by any road (Tab, a click, a
+    // check that sends the user back to it) is scrolled into view.
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget *, QWidget *now) {
+        if (now && area->widget()->isAncestorOf(now))
+            area->ensureWidgetVisible(now, 0, 0);
+    });
     return page;
 }

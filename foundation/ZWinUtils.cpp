@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPointer>
@@ -232,6 +233,14 @@ void ZKeepOnScreen(QWidget *form)
     const int x = qBound(room.left(), form->x(), room.right() + 1 - size.width());
     const int y = qBound(room.top(), form->y(), room.bottom() + 1 - size.height());
     form->setGeometry(QRect(QPoint(x, y), size));
+}
+
+int ZTitleBarWidth(const QString &title, const QFont &font)
+{
+    constexpr int windowButtons = 140;
+    QFont bold = font;
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + windowButtons;
 }
 
 void ZRunHidingParent(QWidget *form, const std::function<void()> &showChild)

@@ -12,6 +12,7 @@
 
 class QBuffer;
 class QDialog;
+class QFont;
 class QKeyEvent;
 class QTabWidget;
 class QWidget;
@@ -88,6 +89,10 @@ int ZShowModalHidingParent(QWidget *form, QDialog *modalForm);
 // Brings a window placed partly off its screen (a place kept from a larger
 // screen) whole onto it, smaller where it must be; a maximised one stays.
 void ZKeepOnScreen(QWidget *form);
+// The least width of a window whose title bar shows the whole title: the
+// title in the bold title font and the room the window system takes for the
+// icon and the close, minimise and maximise buttons.
+int ZTitleBarWidth(const QString &title, const QFont &font);
 // Runs the dialog modally like QDialog::exec, in a loop that the hiding
 // above does not end; any other hiding ends it.
 int ZExecModal(QDialog *dialog);

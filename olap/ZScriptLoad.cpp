@@ -778,7 +778,8 @@ TZCoveredPopulation CoveredPopulation(const TCover &cover, const TZOLAP_Populati
 void TZOLAP_Population::Set(qint32 region, qint32 district, qint32 year, qint32 sex, qint32 group, double people)
 {
     FPeople[{region, district, year, sex, group}] = people;
-    if (district != 0 && !FDistricts.contains(district)) {
+    // A district of zeros (as a new district's rows are) has no figures.
+    if (district != 0 && people > 0 && !FDistricts.contains(district)) {
         FDistricts.append(district);
         std::sort(FDistricts.begin(), FDistricts.end());
     }

@@ -12,17 +12,22 @@
 #include "session/ZInputChecks.h"
 #include "session/ZSysInfo.h"
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 constexpr int DesignedDataHeight = 100;
 constexpr int DesignedInfoHeight = 40;
+// The name field's width in the designed window, beside a short caption.
+constexpr int DesignedNameWidth = 320;
 // The longest name a reference item takes, whatever its column.
 constexpr int MaxNameLength = 255;
 
@@ -149,9 +154,22 @@ void TfrmID_RU::Load(TZMode AMode, TZRefUser *AZRefUser)
         Edit_Formula->setText(FZRU->ZCDS()->FieldByName(QStringLiteral("Z_DataVL"))->AsString());
     else if (isFormula && NewTemplateData)
         Edit_Formula->setText(QString::fromLatin1(ZFormulaOfDataVL(NewTemplateData(*FZRU))));
-    resize(width(), FHeight_Panel_D_Data + (isFormula ? DesignedInfoHeight : 0) + Root_Panel_B()->height());
+    resize(FittedWidth(), FHeight_Panel_D_Data + (isFormula ? DesignedInfoHeight : 0) + Root_Panel_B()->height());
     SetEditable();
     SetZIsLoad(true);
+}
+
+// Wide enough for its title and for the name it shows whole beside the
+// name's caption (a reference's caption may be long), within the screen;
+// never narrower than designed.
+int TfrmID_RU::FittedWidth()
+{
+    const QFontMetrics metrics(Edit_Name->font());
+    const QScreen *shown = screen();
+    const int limit = shown ? shown->availableGeometry().width() - 16 : ZDefault_Width();
+    const int name = metrics.horizontalAdvance(Edit_Name->text()) + 3 * metrics.averageCharWidth();
+    Edit_Name->setMinimumWidth(qMin(qMax(DesignedNameWidth, name), limit - Label_Name->sizeHint().width() - 60));
+    return qMin(limit, std::max({ZDefault_Width(), minimumSizeHint().width(), ZTitleBarWidth(windowTitle(), font())}));
 }
 
 // Which controls the user may change in the mode.
@@ -322,6 +340,10 @@ bool TfrmID_RU::ZInsertNew()
         cds->FieldByName(QStringLiteral("RefCD"))->SetAsInteger(FZRU->ID_RU());
         for (const char *name : {"LocDBCD", "ParentCD", "SuppData"})
             cds->FieldByName(QLatin1String(name))->SetAsInteger(0);
+        // A doctor added without a code of his own is listed by his
+        // registry code, as the lists show every doctor by a code.
+        if (Edit_ID->text().trimmed().isEmpty())
+            Edit_ID->setText(QString::number(code));
     }
     if (IsLocDB(*FZRU)) {
         // The registry's code text is its code; the editor shows it as well,

@@ -74,6 +74,7 @@ private:
     bool IsChanged() const;
     bool IsDuplicate(const QString &AFieldName, const QString &AValue) const;
     void SetEditable();
+    int FittedWidth();
 
     qint16 FZData = -1;
     // The row's columns and their controls, set for each load.

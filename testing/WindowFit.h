@@ -7,7 +7,9 @@
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 inline const QSize ZFitScreen(1280, 800);
@@ -62,4 +64,16 @@ inline bool ZIsLabelCut(const QLabel &label)
                          ? label.heightForWidth(label.width()) > label.height()
                          : label.fontMetrics().horizontalAdvance(label.text()) > label.contentsRect().width();
     return cut || ZShownRect(&label, label.window()).size() != label.size();
+}
+
+// Whether a one-line field shows less than its text: the text wider than
+// the room its frame and inner margins leave, or the field cut by the
+// panels around it.
+inline bool ZIsEditCut(const QLineEdit &edit)
+{
+    const int frame = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit);
+    const QMargins margins = edit.textMargins();
+    const int room = edit.width() - 2 * frame - 5 - margins.left() - margins.right();
+    return edit.fontMetrics().horizontalAdvance(edit.text()) > room
+           || ZShownRect(&edit, edit.window()).size() != edit.size();
 }

@@ -1,9 +1,11 @@
 #include "foundation/ZEnterMovesFocus.h"
+#include "foundation/TZFRoot.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -41,6 +43,28 @@ public:
     QComboBox *Combo = new QComboBox(this);
     int Ended = 0;
     int ReachedWindow = 0;
+};
+
+// An editor frame with a push button between two fields, as a field's
+// tool button stands beside it.
+class TButtonEditor : public TZFRoot_
+{
+public:
+    TButtonEditor()
+    {
+        auto *layout = new QVBoxLayout(ZClientArea());
+        for (QWidget *w : std::initializer_list<QWidget *>{Before, Tool, After})
+            layout->addWidget(w);
+        connect(Tool, &QPushButton::clicked, this, [this] { ++Pressed; });
+        ZEnterMovesFocus(this);
+    }
+    void ZSaveData() override {}
+    void ZLoadData() override {}
+
+    QLineEdit *Before = new QLineEdit(ZClientArea());
+    QPushButton *Tool = new QPushButton(QStringLiteral("Получить"), ZClientArea());
+    QLineEdit *After = new QLineEdit(ZClientArea());
+    int Pressed = 0;
 };
 
 } // namespace
@@ -92,4 +116,24 @@ TEST(ZEnterMovesFocus, AWatchedControlLosesEnterBeforeItsOwnHandling)
     QTest::keyClick(notes, Qt::Key_Return);
     EXPECT_EQ(dialog.focusWidget(), next);
     EXPECT_TRUE(notes->toPlainText().isEmpty());
+}
+
+// Enter on a focused push button of an editor frame moves on as from a
+// field and leaves the button unpressed; Space still presses it.
+TEST(ZEnterMovesFocus, APushButtonOfAnEditorLeavesEnterToTheWindow)
+{
+    TButtonEditor editor;
+    editor.Load(mdADD);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        editor.Tool->setFocus();
+        QTest::keyClick(editor.Tool, enter, enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(editor.focusWidget(), editor.After);
+        EXPECT_EQ(editor.Pressed, 0);
+        EXPECT_TRUE(editor.isVisible());
+    }
+    editor.Tool->setFocus();
+    QTest::keyClick(editor.Tool, Qt::Key_Space);
+    EXPECT_EQ(editor.Pressed, 1);
 }

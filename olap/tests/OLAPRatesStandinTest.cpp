@@ -230,6 +230,20 @@ TEST_F(OLAPDistrictRates, ADistrictCellDividesByTheDistrictsPopulation)
                 1e-9);
 }
 
+// A new district's population is all zeros: it has no figures, so a cell
+// filtered to every other district is still the whole region's, even where
+// the districts do not add up to the region (district 2 of 500 here).
+TEST_F(OLAPDistrictRates, ADistrictOfZerosHasNoFigures)
+{
+    ReportFixture::AddPopulation(db, 2, 2024, 500);
+    ReportFixture::AddPopulation(db, 3, 2024, 0);
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table);
+    table.Slice().SetFilter(QStringLiteral("Z_Patient_AreaCD"), {1, 2});
+    EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(), 12.0 / 180000 * 1e5,
+                1e-9);
+}
+
 // 2023 has no population: over 2023-2024 the table's rates are blank and
 // its note names 2023 among the years of its rows without population (and
 // the districts' years besides 2024 their cells cover), the rates report

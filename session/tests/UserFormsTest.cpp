@@ -22,6 +22,7 @@
 #include "testing/GridFit.h"
 #include "testing/VocTestHelpers.h"
 #include "testing/WindowFit.h"
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -337,6 +339,31 @@ TEST_F(UserEditor, NewAccountStartsWithDefaultRightsAndIsValidatedInOrder)
         steps[i]();
     }
     EXPECT_TRUE(editor.ZValidate());
+}
+
+// A required field found empty while the rights are scrolled into view:
+// the check brings the field into sight with the focus.
+TEST_F(UserEditor, AnEmptyRequiredFieldIsScrolledIntoViewWithTheFocus)
+{
+    editor.Load(mdADD);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    auto *scroll = editor.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    // The rows scroll; a field is in view when the viewport shows its height.
+    const auto inView = [scroll](const QWidget *field) {
+        const int top = field->mapTo(scroll->viewport(), QPoint()).y();
+        return top >= 0 && top + field->height() <= scroll->viewport()->height();
+    };
+    editor.Edit_UFIO->setText(QStringLiteral("ИВАНОВА"));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_FALSE(inView(editor.Edit_UserName));
+
+    EXPECT_FALSE(editor.ZValidate());
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, QStringLiteral("Не заполнена графа \"Имя пользователя (логин)\"!"));
+    EXPECT_EQ(editor.focusWidget(), editor.Edit_UserName);
+    EXPECT_TRUE(inView(editor.Edit_UserName));
 }
 
 TEST_F(UserEditor, RightsFollowTypeReadOnlyOutsideRightsAndDistricts)

@@ -4,7 +4,8 @@
 // the row as a double click does; the lists open at their first row; the
 // observation editor takes the date first; Ctrl+Del empties a field of the
 // identification editor, and a date of the card so that the digits typed
-// next fill it from its first place.
+// next fill it from its first place; Enter moves on from the new card
+// number's button without pressing it.
 #include "testing/acceptance/CardRoads.h"
 #include <QApplication>
 #include <QGroupBox>
@@ -309,6 +310,43 @@ TEST_F(AcceptanceCardKeys, CtrlDelEmptiesADateOfTheCardForTheDigitsTypedNext)
     });
     EXPECT_EQ(SqlValue("SELECT RegSDate FROM Patient WHERE CD = ?", {cd}).toLongLong(),
               QDate(1960, 4, 15).daysTo(QDate(2024, 3, 15)));
+}
+
+// A card number typed, Enter, Enter: the focus passes the button "Получить
+// новый номер амбулаторной карты" without pressing it, the typed number
+// stays, and the counter gives no number away: the button, clicked then,
+// gives the next number after the highest stored one.
+TEST_F(AcceptanceCardKeys, EnterMovesOnFromTheNewCardNumberButton)
+{
+    const int year = QDate::currentDate().year() % 100;
+    const qint64 highest = SqlValue("SELECT COALESCE(MAX(MapNumberAuto & 16777215), 0) FROM Id "
+                                    "WHERE MapNumberAuto BETWEEN ? AND ?",
+                                    {year << 24, (year << 24) | 16777215})
+                               .toLongLong();
+    const QString number = QStringLiteral("1. № регистрационной карты:");
+    const QString typed = QStringLiteral("%1/%2").arg(highest + 500).arg(year, 2, 10, QLatin1Char('0'));
+    const QString next = QStringLiteral("%1/%2").arg(highest + 1).arg(year, 2, 10, QLatin1Char('0'));
+
+    RunLoggedIn([&] {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        const QPointer<QWidget> id = WaitWindow(kNewId);
+        ASSERT_TRUE(id);
+        TypeInto(id, number, typed);
+        Key(Qt::Key_Return);
+        const QPointer<QWidget> numberField = Field(id, number);
+        const QPointer<QAbstractButton> button = Button(id, QStringLiteral("Получить новый номер амбулаторной карты"));
+        EXPECT_EQ(FocusWidget().data(), static_cast<QWidget *>(button.data()));
+        Key(Qt::Key_Return);
+        EXPECT_EQ(FocusWidget().data(), Field(id, QStringLiteral("2. Идентификационный код:")).data());
+        EXPECT_EQ(FieldText(id, number), typed);
+        EXPECT_TRUE(Gui([&] { return numberField && numberField->isEnabled(); }));
+        Press(id, QStringLiteral("Получить новый номер амбулаторной карты"));
+        EXPECT_EQ(FieldText(id, number), next);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(WaitClosed(kNewId));
+    });
 }
 
 } // namespace
