@@ -2,6 +2,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/ZDesktopOpen.h"
 #include "foundation/ZDialogs.h"
+#include "foundation/ZFigureText.h"
 #include "foundation/ZWaitCursor.h"
 #include "platform/core/ScopeGuard.h"
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QRegularExpression>
 #include <algorithm>
 #include <xlsxwriter.h>
 
@@ -269,12 +269,11 @@ lxw_format_alignments ExcelAlignment(Qt::Alignment alignment)
     return LXW_ALIGN_LEFT;
 }
 
-// A whole number as written, without a sign or leading zeros to lose.
-qlonglong WholeNumber(const QString &text, bool &ok)
+// A whole number as written, without leading zeros to lose.
+bool ReadWholeNumber(const QString &text, double &value)
 {
-    static const QRegularExpression whole(QStringLiteral("^-?(0|[1-9][0-9]{0,14})$"));
-    ok = whole.match(text).hasMatch();
-    return ok ? text.toLongLong() : 0;
+    int decimals = 0;
+    return ZReadFigure(text, value, decimals) && decimals == 0;
 }
 
 // A spreadsheet cell holds at most 32767 characters.
@@ -317,12 +316,12 @@ void TZDBGrid_Ext::WriteWorkbook(const QString &filePath)
             const QModelIndex index = m->index(r, column);
             const QVariant value = m->data(index, Qt::EditRole);
             const QString text = m->data(index, Qt::DisplayRole).toString();
-            bool figure = false;
-            const qlonglong number = Column(column).ZFigures ? WholeNumber(text, figure) : 0;
+            double number = 0;
+            const bool figure = Column(column).ZFigures && ReadWholeNumber(text, number);
             if (IsNumber(value) && !value.isNull())
                 worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(i), value.toDouble(), data);
             else if (figure)
-                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(i), double(number), data);
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(i), number, data);
             else if (!text.isEmpty())
                 worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(i), CellText(text).constData(), data);
             widest = qMax(widest, text.size());

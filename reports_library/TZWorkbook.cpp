@@ -1,5 +1,6 @@
 #include "reports_library/TZWorkbook.h"
 #include "codec/ZSystem.h"
+#include "foundation/ZFigureText.h"
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -41,19 +42,6 @@ bool ZParseCellRef(const QString &ref, int &row, int &col)
         return false;
     row = r;
     col = c;
-    return true;
-}
-
-bool ZReadFigure(const QString &text, double &value, int &decimals)
-{
-    // Fifteen digits at most, so that the number keeps every one of them; a
-    // leading zero makes a code ("007"), not a figure.
-    static const QRegularExpression figure(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(,([0-9]{1,6}))?$"));
-    const QRegularExpressionMatch match = figure.match(text);
-    if (!match.hasMatch() || match.captured(1).size() + match.captured(3).size() > 15)
-        return false;
-    value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    decimals = int(match.captured(3).size());
     return true;
 }
 

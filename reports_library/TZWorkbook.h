@@ -150,6 +150,3 @@ private:
 // "B7" to (7, 2); "A1:X3" to a range. False for a text that is no address.
 bool ZParseCellRef(const QString &ref, int &row, int &col);
 bool ZParseRangeRef(const QString &ref, TZCellRange &range);
-
-// The figure a text reads as, with its decimals; false for any other text.
-bool ZReadFigure(const QString &text, double &value, int &decimals);
