@@ -359,8 +359,9 @@ TVmSrDeltaTarget RefTarget(TVmSrCall &call, const QString &table, const QStringL
 // can carry; a change that keeps its code leaves it as stored.
 void CheckDistrictCode(const TDeltaPacket &packet, const TDeltaChange &change)
 {
-    const QVariant code = ZVmSrDeltaValue(packet, change.Cur, QStringLiteral("CD"));
-    if (change.Kind == dkDelete || (change.Kind == dkModify && code.isNull()))
+    const QVariant code = ZVmSrWrittenValue(packet, change, QStringLiteral("CD"));
+    if (change.Kind == dkDelete
+        || (change.Kind == dkModify && code == ZVmSrDeltaValue(packet, change.Orig, QStringLiteral("CD"))))
         return;
     if (code.toInt() < 1 || code.toInt() > MaxDistrictCode)
         throw EDatabaseError(QStringLiteral("Район «%1» не сохранен: код района должен быть от 1 до %2 (указан %3)")
