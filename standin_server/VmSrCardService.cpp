@@ -237,6 +237,16 @@ bool HiddenFrom(const TVmSrRights &rights, TVmSrDatabase &db, qint32 dbcd, qint3
 const QString NotFoundText =
     QStringLiteral("Пациент не найден в базе данных! Возможно он был удален другим пользователем.");
 
+// A card save or delete refused after the server ended its session answers
+// the end instead: the refusal may come from the end itself (the new codes
+// it gave back, a statement it stopped), and the program must hear of the
+// end rather than blame the card.
+void Refuse(TVmSrCall &call, qint32 code, const QString &text = QString())
+{
+    if (!call.AnswerEnd())
+        call.SetCode(code, text);
+}
+
 // ---- 1, 2, 3: open, close, delete
 
 // A patient the user may not see is answered as one that is not stored, so
@@ -301,11 +311,11 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
     const qint32 dbcd = call.Int(ZArg::Patient_Delete::DBCD), cd = call.Int(ZArg::Patient_Delete::PatientCD);
     const TVmSrRights &rights = call.Session.Rights();
     if (!rights.MayEditPatients()) {
-        call.SetCode(ZVmSr_Error, ZVmSrNoEditText());
+        Refuse(call, ZVmSr_Error, ZVmSrNoEditText());
         return QVariant();
     }
     if (HiddenFrom(rights, call.Db, dbcd, cd)) {
-        call.SetCode(rcNotFound);
+        Refuse(call, rcNotFound);
         return QVariant();
     }
     // The card is locked while it is deleted, so that no session opens it
@@ -316,10 +326,10 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
     case TLockTake::Taken:
         break;
     case TLockTake::HeldByAnother:
-        call.SetCode(rcLocked);
+        Refuse(call, rcLocked);
         return QVariant();
     case TLockTake::DeleteMode:
-        call.SetCode(ZVmSr_Error, ZVmSrDeleteModeText());
+        Refuse(call, ZVmSr_Error, ZVmSrDeleteModeText());
         return QVariant();
     }
     const auto unlock = ZFinally([&] {
@@ -327,7 +337,7 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
             shared.Unlock(key, call.Session);
     });
     if (!PatientExists(call.Db, dbcd, cd)) {
-        call.SetCode(rcNotFound);
+        Refuse(call, rcNotFound);
         return QVariant();
     }
     try {
@@ -341,10 +351,15 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
             query.Bind(2, cd);
             query.Step();
         }
-        transaction.Commit();
+        // A delete whose session the server ended meanwhile deletes
+        // nothing, as a save stores nothing.
+        if (!call.Session.RunUnlessEnded([&] { transaction.Commit(); })) {
+            call.AnswerEnd();
+            return QVariant();
+        }
         call.SetCode(ZVmSr_Ok);
     } catch (const Exception &e) {
-        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при удалении пациента: ") + e.Message());
+        Refuse(call, ZVmSr_Error, QStringLiteral("Ошибка при удалении пациента: ") + e.Message());
     }
     return QVariant();
 }
@@ -944,13 +959,13 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
 {
     const TVmSrRights &rights = call.Session.Rights();
     if (!rights.MayEditPatients()) {
-        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + ZVmSrNoEditText());
+        Refuse(call, ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + ZVmSrNoEditText());
         return;
     }
     // The save is an edit of patient data, which the delete mode of
     // another session keeps out until the save ends.
     if (!shared.DeleteMode().BeginEdit(call.Session)) {
-        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + ZVmSrDeleteModeText());
+        Refuse(call, ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + ZVmSrDeleteModeText());
         return;
     }
     const auto saved = ZFinally([&] { shared.DeleteMode().EndEdit(call.Session); });
@@ -1019,11 +1034,11 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
             shared.KeepSaved(codes.Created, codes.Moved, cardNumbers, call.Session);
         });
         if (!stored) {
-            call.SetCode(ZVmSr_Terminate, call.Session.EndText());
+            call.AnswerEnd();
             return;
         }
     } catch (const Exception &e) {
-        call.SetCode(ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
+        Refuse(call, ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
         return;
     }
     call.SetCode(ZVmSr_Ok);
@@ -1038,7 +1053,7 @@ QVariant PatientSaveAll(TCardShared &shared, TVmSrCall &call)
         const QVariantList cells = row.toList();
         const TVmSrCardTable *table = cells.size() == 2 ? ZVmSrCardTable(cells.at(0).toInt()) : nullptr;
         if (!table || seen.contains(table->TableNo)) {
-            call.SetCode(ZVmSr_Error, QStringLiteral("Неверный формат пакета сохранения карты"));
+            Refuse(call, ZVmSr_Error, QStringLiteral("Неверный формат пакета сохранения карты"));
             return QVariant();
         }
         seen.insert(table->TableNo);

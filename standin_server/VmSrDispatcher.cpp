@@ -77,6 +77,16 @@ void TVmSrCall::SetCode(qint32 code, const QString &text)
         Args[textIndex] = text.isNull() ? QString("") : text;
 }
 
+bool TVmSrCall::AnswerEnd()
+{
+    const std::optional<QString> text = Session.EndedWith();
+    if (!text)
+        return false;
+    Session.SetEndTold();
+    SetCode(ZVmSr_Terminate, *text);
+    return true;
+}
+
 void TVmSrCall::EndLogin()
 {
     FDispatcher.EndLogin(Session);

@@ -108,6 +108,11 @@ public:
     void Set(TZDispArgName name, const QVariant &value);
     // Sets the out-arguments Code and Text where the method has them.
     void SetCode(qint32 code, const QString &text = QString());
+    // Answers code 8 with the end's text, as the session's further calls
+    // are, when the server has ended the session under the call; false, and
+    // nothing set, while it runs. For a call whose refusal may come from
+    // the end itself (what the end gave back or stopped).
+    bool AnswerEnd();
     // Ends the login of the session, as if its connection had closed, and
     // leaves it a session nobody logged in to.
     void EndLogin();

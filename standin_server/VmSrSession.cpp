@@ -49,3 +49,11 @@ bool TVmSrSession::RunUnlessEnded(const std::function<void()> &step)
     step();
     return true;
 }
+
+std::optional<QString> TVmSrSession::EndedWith() const
+{
+    const std::lock_guard<std::mutex> guard(FEndLock);
+    if (FEndReason == TEndReason::None)
+        return std::nullopt;
+    return FEndText;
+}

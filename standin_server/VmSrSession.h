@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <typeindex>
 
 // Enciphers what goes to the client with the session key (set by the login).
@@ -65,6 +66,9 @@ public:
     // so that what the call writes is stored before the end or not at all.
     // False, and nothing run, for an ended session.
     bool RunUnlessEnded(const std::function<void()> &step);
+    // The end's text once the server has ended the session, read from any
+    // thread; none while the session runs.
+    std::optional<QString> EndedWith() const;
     // A reply has told the ended session's program of the end.
     bool EndTold() const { return FEndTold; }
     void SetEndTold() { FEndTold = true; }
@@ -100,7 +104,7 @@ private:
     qint16 FUserCd = 0;
     TVmSrRights FRights;
     TEndReason FEndReason = TEndReason::None;
-    std::mutex FEndLock; // an end and a step run unless ended, one at a time
+    mutable std::mutex FEndLock; // an end and a step run unless ended, one at a time
     std::atomic<bool> FCancelled = false;
     std::atomic<bool> FEndTold = false; // also read by the connection's thread
     std::function<void()> FOnEnd;

@@ -10,8 +10,11 @@
 #include "testing/QueryRowTexts.h"
 #include "testing/StandinServiceFixture.h"
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -941,6 +944,90 @@ TEST_F(CardSave, ASaveWhoseSessionEndsWhileItRunsStoresNothingAndAnswersTheEnd)
     EXPECT_EQ(Save(Petrov, card), QStringLiteral("8 ") + end);
     EXPECT_EQ(mode, 0);
     EXPECT_EQ(CardRows(), before);
+}
+
+// A save that meets its session's end before its checks answers the end,
+// whatever check the end made fail: the new codes it gave back, the edit
+// lock it freed.
+TEST_F(CardSave, ASaveMetByItsSessionsEndAnswersTheEndWhateverCheckRefusesIt)
+{
+    const QString end = QStringLiteral("Сеанс закрыт администратором: конец смены");
+    const TPatient open = PatientOf(3);
+    const struct
+    {
+        const char *Name;
+        std::function<QMap<qint32, TDeltaPacket>()> Card;
+    } cases[] = {
+        {"a new card", [&] { return NewCard(NewCode(Petrov, 3), 3); }},
+        {"a diagnosis added to a card open for editing",
+         [&] {
+             EXPECT_EQ(Open(Petrov, open), 0);
+             return QMap<qint32, TDeltaPacket>{
+                 {Ds.TableNo, {KeyFields(Ds), {{dkInsert, {}, {true, true, true}, {open.DBCD, open.CD, 900}}}}}};
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TVmSrSession &petrov = As(Petrov);
+        petrov.LogIn(Petrov, petrov.Rights());
+        const QMap<qint32, TDeltaPacket> card = c.Card();
+        const QStringList before = CardRows();
+        OnStatement([&] { Dispatcher.EndByServer(petrov, TVmSrSession::TEndReason::ClosedByAdmin, end); },
+                    QStringLiteral("pragma_table_info"));
+        EXPECT_EQ(Save(Petrov, card), QStringLiteral("8 ") + end);
+        EXPECT_TRUE(petrov.EndTold());
+        EXPECT_EQ(CardRows(), before);
+    }
+}
+
+// A delete whose session ends while it runs deletes nothing and answers the
+// end, as a save does.
+TEST_F(CardSave, ADeleteWhoseSessionEndsWhileItRunsDeletesNothing)
+{
+    const QString end = QStringLiteral("Сеанс завершен: выполнен вход с другого компьютера");
+    const TPatient card = PatientOf(3);
+    const QStringList before = CardRows();
+    OnStatement([&] { Dispatcher.EndByServer(As(Petrov), TVmSrSession::TEndReason::Restarted, end); },
+                QStringLiteral("DELETE FROM"));
+    const TZReply reply = Call(Petrov, ZDisp::Patient_Delete, {card.DBCD, card.CD});
+    EXPECT_EQ(ZDispOut(ZDisp::Patient_Delete, reply.Args, ZArgAny::Code).toInt(), 8);
+    EXPECT_EQ(ZDispOut(ZDisp::Patient_Delete, reply.Args, ZArgAny::Text).toString(), end);
+    EXPECT_EQ(CardRows(), before);
+}
+
+// An end waits for a commit under way, so a save that found its session
+// running is stored before the end completes, never after it: the end,
+// sent from another thread as the commit starts, sees the card stored.
+TEST_F(CardSave, AnEndWaitsForTheSaveCommitUnderWay)
+{
+    const qint32 cd = NewCode(Petrov, 3);
+    sqlite3 *opened = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File().toUtf8().constData(), &opened, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> reader(opened, sqlite3_close);
+    const auto storedCards = [&] {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(reader.get(), "SELECT COUNT(*) FROM Id WHERE CD = ?", -1, &statement, nullptr);
+        sqlite3_bind_int(statement, 1, cd);
+        const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return count;
+    };
+    TVmSrSession &petrov = As(Petrov);
+    std::future<int> storedAtEnd;
+    OnStatement(
+        [&] {
+            storedAtEnd = std::async(std::launch::async, [&] {
+                Dispatcher.EndByServer(petrov, TVmSrSession::TEndReason::ClosedByAdmin,
+                                       QStringLiteral("Сеанс закрыт администратором"));
+                return storedCards();
+            });
+            // An end that did not wait for the commit would complete here.
+            storedAtEnd.wait_for(std::chrono::milliseconds(500));
+        },
+        QStringLiteral("COMMIT"));
+    EXPECT_EQ(Save(Petrov, NewCard(cd, 3)).toStdString(), "0 ");
+    ASSERT_TRUE(storedAtEnd.valid());
+    EXPECT_EQ(storedAtEnd.get(), 1);
 }
 
 // What a call takes after its session was ended under it (a card's edit
