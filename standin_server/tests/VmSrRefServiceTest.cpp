@@ -363,8 +363,13 @@ struct TPacketCase
     qint32 RefNo;
     const char *Table;
     QList<TChange> Changes;
-    const char *Refusal; // what the refusal says; null: saved
+    const char *Refusal;          // what the refusal says; null: saved
+    const char *Stored = nullptr; // rows written by SQL before the packet is made
 };
+
+// A district of a code no save gives, as a registry made before codes were
+// bounded may hold.
+const char *const District200 = "INSERT INTO AREA VALUES (838860800, 200, 'Прежний', '200', 24000, 24000, 1, 1, 1)";
 
 TDeltaPacket PacketOf(TVmSrTestRegistry &registry, const TPacketCase &c)
 {
@@ -499,6 +504,20 @@ const TPacketCase PacketCases[] = {
      "AREA",
      {{dkInsert, "CD = 1", {{"CD", 32767}}}},
      "(указан 32767)"},
+    {"a district stored as 200, renamed",
+     ZDisp::RefUser_Apply,
+     2,
+     "AREA",
+     {{dkModify, "CD = 200", {{"Name", QStringLiteral("Заречный-2")}}}},
+     nullptr,
+     District200},
+    {"a district stored as 200, given code 201",
+     ZDisp::RefUser_Apply,
+     2,
+     "AREA",
+     {{dkModify, "CD = 200", {{"CD", 201}}}},
+     "(указан 201)",
+     District200},
     {"a district registry in use",
      ZDisp::RefUser_Apply,
      12,
@@ -536,6 +555,8 @@ TEST(RefPackets, AreJudgedByTheRowsTheyLeave)
     for (const TPacketCase &c : PacketCases) {
         SCOPED_TRACE(c.Name);
         TVmSrTestRegistry registry;
+        if (c.Stored)
+            registry.Db.ExecScript(QString::fromUtf8(c.Stored));
         ASSERT_EQ(Dangling(registry), "");
         DeleteModeOn(registry);
         const TDeltaPacket packet = PacketOf(registry, c);
