@@ -941,7 +941,7 @@ TEST_F(CardSave, ASaveWhoseSessionEndsWhileItRunsStoresNothingAndAnswersTheEnd)
             mode = ZDispOut(ZDisp::DeleteMode_On, Call(Ivanov, ZDisp::DeleteMode_On, {}).Args, ZArgAny::Code).toInt();
         },
         QStringLiteral("INSERT INTO Ds"));
-    EXPECT_EQ(Save(Petrov, card), QStringLiteral("8 ") + end);
+    EXPECT_EQ(Save(Petrov, card).toStdString(), (QStringLiteral("8 ") + end).toStdString());
     EXPECT_EQ(mode, 0);
     EXPECT_EQ(CardRows(), before);
 }
@@ -974,7 +974,7 @@ TEST_F(CardSave, ASaveMetByItsSessionsEndAnswersTheEndWhateverCheckRefusesIt)
         const QStringList before = CardRows();
         OnStatement([&] { Dispatcher.EndByServer(petrov, TVmSrSession::TEndReason::ClosedByAdmin, end); },
                     QStringLiteral("pragma_table_info"));
-        EXPECT_EQ(Save(Petrov, card), QStringLiteral("8 ") + end);
+        EXPECT_EQ(Save(Petrov, card).toStdString(), (QStringLiteral("8 ") + end).toStdString());
         EXPECT_TRUE(petrov.EndTold());
         EXPECT_EQ(CardRows(), before);
     }
@@ -991,7 +991,7 @@ TEST_F(CardSave, ADeleteWhoseSessionEndsWhileItRunsDeletesNothing)
                 QStringLiteral("DELETE FROM"));
     const TZReply reply = Call(Petrov, ZDisp::Patient_Delete, {card.DBCD, card.CD});
     EXPECT_EQ(ZDispOut(ZDisp::Patient_Delete, reply.Args, ZArgAny::Code).toInt(), 8);
-    EXPECT_EQ(ZDispOut(ZDisp::Patient_Delete, reply.Args, ZArgAny::Text).toString(), end);
+    EXPECT_EQ(ZDispOut(ZDisp::Patient_Delete, reply.Args, ZArgAny::Text).toString().toStdString(), end.toStdString());
     EXPECT_EQ(CardRows(), before);
 }
 
