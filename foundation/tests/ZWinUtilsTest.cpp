@@ -128,7 +128,7 @@ TEST(ZWinUtils, AProgramThatCannotStartIsReportedWithWhy)
                     EXPECT_TRUE(e.Message().startsWith(head) && e.Message().size() > head.size())
                         << e.Message().toStdString();
                 else
-                    EXPECT_EQ(e.Message(), head + c.why) << wait;
+                    EXPECT_EQ(e.Message().toStdString(), (head + c.why).toStdString()) << wait;
             }
         }
 }

@@ -275,8 +275,8 @@ TEST(RunSetup, ASetupThatCannotStartIsReportedWithWhy)
 
     EXPECT_FALSE(result);
     ASSERT_EQ(result.Notes.size(), 1);
-    EXPECT_EQ(result.Notes.first().Text,
-              ErrorCaption + "\r\nОшибка при запуске приложения " + folder.Setup() + NoRight);
+    EXPECT_EQ(result.Notes.first().Text.toStdString(),
+              (ErrorCaption + "\r\nОшибка при запуске приложения " + folder.Setup() + NoRight).toStdString());
     EXPECT_TRUE(QFile::exists(folder.Setup()));
 }
 
