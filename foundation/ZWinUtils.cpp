@@ -101,7 +101,7 @@ bool ZRunProgram(const QString &path, const QStringList &params, int, bool wait)
 {
     QString error;
     if (!ZWinStartProgram(path, params, wait, error))
-        throw EZRuntimeError(QStringLiteral("Ошибка при запуске приложения ") + path);
+        throw EZRuntimeError(QStringLiteral("Ошибка при запуске приложения ") + path + QStringLiteral("\r\n") + error);
     return true;
 }
 

@@ -71,7 +71,7 @@ void ZGetTempPath(QString &path);
 // Starts the program with the parameters as separate arguments (nothing is
 // cut); the show-window value has no meaning on this desktop. Waits without
 // a limit when asked. Raises EZRuntimeError "Ошибка при запуске приложения "
-// + path when it cannot start.
+// + path, and on the next line why, when it cannot start.
 bool ZRunProgram(const QString &path, const QStringList &params, int showWindow, bool wait);
 
 // Panels and forms; a panel counts as visible when it is not hidden itself.

@@ -45,10 +45,11 @@ public:
 
     qint64 Size() const { return FFile.pos(); }
 
-    // The temporary file becomes the package.
+    // The temporary file becomes the package, a program its owner may run:
+    // the updater starts it.
     void Commit()
     {
-        if (!FFile.commit())
+        if (!FFile.setPermissions(FFile.permissions() | QFile::ExeOwner) || !FFile.commit())
             Fail(QStringLiteral("Ошибка записи в файл %1").arg(FFile.fileName()));
     }
 

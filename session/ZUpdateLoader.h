@@ -5,7 +5,7 @@
 // The chunks are written to a temporary file beside the package, which is
 // renamed to the package's name only when the whole update has arrived, so
 // a failed download never leaves a file that could be taken for a complete
-// package.
+// package. The package is a program: its owner may run it.
 #include "platform/core/TZResult.h"
 #include <QString>
 #include <QtGlobal>

@@ -26,8 +26,8 @@ struct TZUpdaterSystem
     std::function<void(int ms)> Sleep;
     std::function<bool(const QString &fileName)> IsProcessRunning;
     // Starts a program with its arguments, waiting for its end when asked;
-    // raises EZRuntimeError "Ошибка при запуске приложения " + path when it
-    // cannot.
+    // raises EZRuntimeError "Ошибка при запуске приложения " + path, and on
+    // the next line why, when it cannot.
     std::function<void(const QString &path, const QStringList &args, bool wait)> RunProgram;
     std::function<bool(const QString &path)> DeleteFile;
 

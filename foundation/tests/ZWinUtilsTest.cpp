@@ -89,14 +89,48 @@ TEST(ZWinUtils, RunsProgramsWithArgumentsUnchanged)
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), longArg);
+}
 
-    const QString missing = dir.filePath(QStringLiteral("no-such-program"));
-    try {
-        ZRunProgram(missing, {}, 0, true);
-        ADD_FAILURE();
-    } catch (const EZRuntimeError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Ошибка при запуске приложения ") + missing);
-    }
+// The error names the program and, on the next line, why it did not start,
+// whether it was waited for or not.
+TEST(ZWinUtils, AProgramThatCannotStartIsReportedWithWhy)
+{
+    QTemporaryDir dir;
+    const auto script = [&](const QString &name, const QByteArray &text, QFile::Permissions permissions) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QFile::setPermissions(path, permissions);
+        return path;
+    };
+    const QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner;
+    const struct
+    {
+        QString path;
+        QString why; // empty: the system's own words
+    } cases[] = {
+        {dir.filePath(QStringLiteral("no-such-program")), QStringLiteral("Файл не найден.")},
+        {dir.path(), QStringLiteral("Файл не найден.")},
+        // Even root cannot run a file without any execute right.
+        {script(QStringLiteral("no-right.sh"), "#!/bin/sh\n", readWrite), QStringLiteral("Нет права на запуск файла.")},
+        {script(QStringLiteral("bad-interpreter.sh"), "#!/no/such/shell\n", readWrite | QFile::ExeOwner), QString()},
+    };
+    for (const auto &c : cases)
+        for (const bool wait : {true, false}) {
+            const QString head = QStringLiteral("Ошибка при запуске приложения ") + c.path + QStringLiteral("\r\n");
+            try {
+                ZRunProgram(c.path, {}, 0, wait);
+                ADD_FAILURE() << c.path.toStdString();
+            } catch (const EZRuntimeError &e) {
+                if (c.why.isEmpty())
+                    EXPECT_TRUE(e.Message().startsWith(head) && e.Message().size() > head.size())
+                        << e.Message().toStdString();
+                else
+                    EXPECT_EQ(e.Message().toStdString(), (head + c.why).toStdString()) << wait;
+            }
+        }
 }
 
 TEST(ZWinUtils, PanelsCountByTheirOwnVisibility)

@@ -29,24 +29,39 @@ QString ZWinTempPath()
     return path;
 }
 
+namespace {
+
+// Why a program could not be started: what its file shows, else what the
+// system said.
+QString StartFailure(const QString &program, const QProcess &process)
+{
+    const QFileInfo file(program);
+    if (file.isAbsolute() && !file.isFile())
+        return QStringLiteral("Файл не найден.");
+    if (file.isAbsolute() && !file.isExecutable())
+        return QStringLiteral("Нет права на запуск файла.");
+    return process.errorString();
+}
+
+} // namespace
+
 bool ZWinStartProgram(const QString &program, const QStringList &arguments, bool wait, QString &error)
 {
     error.clear();
-    const QString folder = QFileInfo(program).absolutePath();
-    if (!wait) {
-        if (QProcess::startDetached(program, arguments, folder))
-            return true;
-        error = QStringLiteral("программа не запущена");
-        return false;
-    }
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-    process.setWorkingDirectory(folder);
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    if (!wait) {
+        if (process.startDetached())
+            return true;
+        error = StartFailure(program, process);
+        return false;
+    }
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
     if (!process.waitForStarted(-1)) {
-        error = process.errorString();
+        error = StartFailure(program, process);
         return false;
     }
     process.waitForFinished(-1);

@@ -15,7 +15,8 @@ QString ZWinTempPath();
 
 // Starts a program with its own folder as working folder; the arguments
 // reach it unchanged, one by one. With wait, returns when it has ended (no
-// time limit). False with the reason when it cannot be started.
+// time limit). False with the reason, a sentence for the user, when it
+// cannot be started.
 bool ZWinStartProgram(const QString &program, const QStringList &arguments, bool wait, QString &error);
 
 struct TZWinProcessEntry

@@ -2,7 +2,9 @@
 // server that offers an update file: Yes downloads the package, disconnects
 // and starts the updater with the password in its environment only; a
 // download the server breaks off leaves no file and the session goes on;
-// No to an offered update goes on as if nothing was offered.
+// No to an offered update goes on as if nothing was offered. The package as
+// downloaded, started by the real updater, installs and the client starts
+// again.
 #include "foundation/ZDialogs.h"
 #include "platform/remote/DispCatalogue.h"
 #include "session/PW_EXT.h"
@@ -10,12 +12,15 @@
 #include "session/ZLoad_Path.h"
 #include "session/ZRunParams.h"
 #include "session/ZStartCheck.h"
+#include "testing/FakeProgram.h"
 #include "testing/InterceptServer.h"
 #include "testing/StandinProcess.h"
+#include "testing/TestWait.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,7 +44,10 @@ protected:
         }
         QFile update(dir.filePath("setup.bin"));
         ASSERT_TRUE(update.open(QIODevice::WriteOnly));
-        package = QByteArray(250000, 'x') + "end";
+        // A setup program that writes down its run; its long comment takes
+        // several chunks to download.
+        package = QStringLiteral("#!/bin/sh\necho \"setup $*\" >> '%1'\n#").arg(Log()).toUtf8()
+                  + QByteArray(250000, 'x') + "end\n";
         update.write(package);
         update.close();
         RunParams().SetCommandLine({});
@@ -81,6 +89,7 @@ protected:
         }
         return form.result();
     }
+    QString Log() const { return dir.filePath("events.log"); }
     QString PackagePath() const
     {
         return QDir(dir.filePath("tmp/" + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()))
@@ -116,6 +125,40 @@ TEST_F(UpdateStart, YesDownloadsDisconnectsAndStartsTheUpdaterWithThePasswordInI
     EXPECT_EQ(passwordSeen, "velmora-admin");
     EXPECT_TRUE(qEnvironmentVariableIsEmpty(ZPasswordEnvName));
     EXPECT_EQ(session.AppServer, nullptr);
+}
+
+// The updater as the client starts it, with a fake client in place of this
+// program: the updater would wait for this program to end, as it runs under
+// the client's name. The fake keeps the client's base name, which names the
+// update folder, and writes down how it was started.
+TEST_F(UpdateStart, TheDownloadedPackageInstallsUnderTheRealUpdaterAndTheClientStartsAgain)
+{
+    EXPECT_FALSE(ZCheckStart(dmCON));
+    ASSERT_EQ(started.size(), 9);
+    QDir(dir.path()).mkpath("bin");
+    const QString client =
+        dir.filePath("bin/" + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".sh");
+    ASSERT_TRUE(
+        VmTest::WriteFakeProgram(client, QStringLiteral("if [ -e '%2' ]; then s=present; else s=gone; fi\n"
+                                                        "echo \"client $* pw=$VELMORA_PASSWORD setup=$s\" >> '%1'\n")
+                                             .arg(Log(), PackagePath())));
+    QStringList args = started.mid(1);
+    args[args.indexOf("-a") + 1] = client;
+
+    QProcess updater;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(ZPasswordEnvName, passwordSeen);
+    updater.setProcessEnvironment(env);
+    updater.start(started.first(), args);
+    ASSERT_TRUE(updater.waitForFinished(30000)) << "the updater did not end";
+    EXPECT_EQ(updater.exitCode(), 0);
+
+    VmTest::WaitFor([&] { return VmTest::ReadLogLines(Log()).size() >= 2; },
+                    QStringLiteral("the client's start in the log"));
+    EXPECT_EQ(
+        VmTest::ReadLogLines(Log()),
+        (QStringList{"setup /silent /sp-", "client -h " + standin->Host() + " -l ADMIN pw=velmora-admin setup=gone"}));
+    EXPECT_FALSE(QFile::exists(PackagePath()));
 }
 
 TEST_F(UpdateStart, ABrokenDownloadLeavesNoFileAndTheSessionGoesOn)

@@ -1,5 +1,6 @@
 // The updater program itself, with a fake setup program and a fake client
 // that write down that they ran, with which arguments and password.
+#include "testing/FakeProgram.h"
 #include "testing/TestWait.h"
 #include <QDir>
 #include <QFile>
@@ -9,22 +10,8 @@
 
 namespace {
 
-void WriteScript(const QString &path, const QString &body)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(("#!/bin/sh\n" + body).toUtf8());
-    file.close();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-QStringList ReadLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+using VmTest::ReadLogLines;
+using VmTest::WriteFakeProgram;
 
 TEST(VmUpdaterProgram, InstallsDeletesAndRestartsTheClient)
 {
@@ -37,12 +24,12 @@ TEST(VmUpdaterProgram, InstallsDeletesAndRestartsTheClient)
     const QString log = dir.filePath(QStringLiteral("events.log"));
     const QString client = dir.filePath(QStringLiteral("bin/VmFakeClient"));
     const QString setup = dir.filePath(QStringLiteral("tmp/VmFakeClient/Update_VmFakeClient_6_0_3_117_rn.exe"));
-    WriteScript(setup, QStringLiteral("echo \"setup $* pw=$VELMORA_PASSWORD\" >> '%1'\n"
-                                      "echo 'setup done' >> '%1'\n")
-                           .arg(log));
-    WriteScript(client, QStringLiteral("if [ -e '%2' ]; then s=present; else s=gone; fi\n"
-                                       "echo \"client $* pw=$VELMORA_PASSWORD setup=$s\" >> '%1'\n")
-                            .arg(log, setup));
+    ASSERT_TRUE(WriteFakeProgram(setup, QStringLiteral("echo \"setup $* pw=$VELMORA_PASSWORD\" >> '%1'\n"
+                                                       "echo 'setup done' >> '%1'\n")
+                                            .arg(log)));
+    ASSERT_TRUE(WriteFakeProgram(client, QStringLiteral("if [ -e '%2' ]; then s=present; else s=gone; fi\n"
+                                                        "echo \"client $* pw=$VELMORA_PASSWORD setup=$s\" >> '%1'\n")
+                                             .arg(log, setup)));
 
     QProcess updater;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -57,9 +44,9 @@ TEST(VmUpdaterProgram, InstallsDeletesAndRestartsTheClient)
     EXPECT_EQ(updater.exitCode(), 0);
 
     // The client is started without waiting for it.
-    VmTest::WaitFor([&] { return ReadLines(log).size() >= 3; }, QStringLiteral("the client's start in the log"));
-    EXPECT_EQ(ReadLines(log), (QStringList{"setup /silent /sp- pw=", "setup done",
-                                           "client -h localhost:3000 -l IVANOV pw=secret setup=gone"}));
+    VmTest::WaitFor([&] { return ReadLogLines(log).size() >= 3; }, QStringLiteral("the client's start in the log"));
+    EXPECT_EQ(ReadLogLines(log), (QStringList{"setup /silent /sp- pw=", "setup done",
+                                              "client -h localhost:3000 -l IVANOV pw=secret setup=gone"}));
     EXPECT_FALSE(QFile::exists(setup));
 }
 

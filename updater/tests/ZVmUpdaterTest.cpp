@@ -15,6 +15,7 @@ const QString PackageName = QStringLiteral("Update_Velmora6JD_6_0_3_117_rn.exe")
 const QString ErrorCaption = QStringLiteral("Ошибка в приложении updater_tests.");
 const QString ErrorTitle = QStringLiteral("СООБЩЕНИЕ ОБ ОШИБКЕ");
 const QString InfoTitle = QStringLiteral("ИНФОРМАЦИОННОЕ СООБЩЕНИЕ");
+const QString NoRight = QStringLiteral("\r\nНет права на запуск файла.");
 
 // A temporary folder stands in for the user's one while a test runs, with
 // the client's update folder and a setup package in it as the client
@@ -78,7 +79,7 @@ struct FakeSystem
         };
         system.RunProgram = [this](const QString &path, const QStringList &args, bool wait) {
             if (path == FailingProgram)
-                throw EZRuntimeError(QStringLiteral("Ошибка при запуске приложения ") + path);
+                throw EZRuntimeError(QStringLiteral("Ошибка при запуске приложения ") + path + NoRight);
             Events << Symbolic(QStringLiteral("run %1 [%2] %3 pw=%4")
                                    .arg(path, args.join(QLatin1Char('|')),
                                         wait ? QStringLiteral("wait") : QStringLiteral("nowait"),
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                               0,
                               "SETUP",
                               QStringList{"sleep 200", "check Velmora6JD", "box"},
-                              {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения SETUP"},
+                              {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения SETUP" + NoRight},
                               0},
                       RunCase{"ClientCannotStart",
                               FullLine,
@@ -223,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                               0,
                               "CLIENT",
                               QStringList{"sleep 200", "check Velmora6JD", SetupRun, "delete SETUP", "box"},
-                              {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения CLIENT"},
+                              {ErrorTitle, ErrorCaption + "\r\nОшибка при запуске приложения CLIENT" + NoRight},
                               0},
                       RunCase{"EmptyPassword",
                               {"-h", "srv", "-l", "IVANOV", "-p", "-u", "SETUP", "-a", "CLIENT"},
@@ -260,6 +261,24 @@ INSTANTIATE_TEST_SUITE_P(
                                                  "Файл обновления находится вне папки обновлений FOLDER."},
                               0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The real start of a setup program that cannot run: the box says why, and
+// the setup program stays for another try.
+TEST(RunSetup, ASetupThatCannotStartIsReportedWithWhy)
+{
+    UpdateFolder folder;
+    UpdateFolder::WriteFile(folder.Setup(), "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner);
+    TZRunParams params;
+    params.SetCommandLine({"-h", "srv", "-l", "IVANOV", "-p", "secret", "-u", folder.Setup(), "-a", folder.Client()});
+
+    const TZResult result = ZRunSetup(params);
+
+    EXPECT_FALSE(result);
+    ASSERT_EQ(result.Notes.size(), 1);
+    EXPECT_EQ(result.Notes.first().Text.toStdString(),
+              (ErrorCaption + "\r\nОшибка при запуске приложения " + folder.Setup() + NoRight).toStdString());
+    EXPECT_TRUE(QFile::exists(folder.Setup()));
+}
 
 TEST(StripFilePath, KeepsTheFileName)
 {
