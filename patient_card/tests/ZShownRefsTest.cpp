@@ -28,10 +28,12 @@ protected:
         TDataPacket stored;
         stored.Fields = {{"CD", ftInteger, 0, pfaKey}, {"OperWho", ftInteger, 0, 0}};
         stored.Rows = {{1, 10}, {2, 20}};
+        cds.SetFiltered(false);
+        cds.SetFilter(QString());
         cds.SetData(stored.Encode());
         table.Load(&cds, nullptr, QString(), QStringLiteral("CD"), QString(), QString(), nullptr, false, QString(),
                    false);
-        cds.Locate(QStringLiteral("CD"), 1);
+        ASSERT_TRUE(cds.Locate(QStringLiteral("CD"), 1));
         cds.Edit();
         cds.FieldByName(QStringLiteral("OperWho"))->SetAsInteger(11);
         cds.Post();

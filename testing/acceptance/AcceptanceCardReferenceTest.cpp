@@ -47,7 +47,8 @@ protected:
     {
         Press(card, QStringLiteral("Ok"));
         const QString told = AnswerOk();
-        EXPECT_TRUE(Gui([&] { return card->isVisible(); })) << "the card closed";
+        const QPointer<QWidget> shown(card);
+        EXPECT_TRUE(Gui([&] { return shown && shown->isVisible(); })) << "the card closed";
         return told;
     }
 
