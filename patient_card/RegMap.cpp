@@ -840,7 +840,7 @@ QList<TZCardRefColumn> TfrmRegMap::RefColumns() const
 TZResult TfrmRegMap::CheckShownRefs()
 {
     const TZResult checked = ZCheckShownRefs(RefColumns(), [this] {
-        if (Ctx().RefUsers)
+        if (Ctx().RefUsers && Ctx().Session)
             Ctx().RefUsers->ReloadChangesOf(*Ctx().Session, 0);
     });
     // The combos keep their codes over a reload and show what they name
