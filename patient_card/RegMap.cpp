@@ -11,9 +11,12 @@
 #include "patient_card/Hosp.h"
 #include "patient_card/Obs.h"
 #include "patient_card/ObsDs.h"
+#include "patient_card/RefUser.h"
+#include "patient_card/TZRefUsers.h"
 #include "patient_card/ZExtract.h"
 #include "patient_card/ZPatientEdits.h"
 #include "patient_card/ZPatientInfo.h"
+#include "patient_card/ZShownRefs.h"
 #include "patient_card/ZWorkingList.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
@@ -791,6 +794,61 @@ void TfrmRegMap::WriteObsDoc()
                                      ObsDoc.Code == 0 ? -1 : ObsDoc.Code);
 }
 
+QList<TZCardRefColumn> TfrmRegMap::RefColumns() const
+{
+    const auto items = [](const TZSVoc *AList) {
+        return [AList](qint32 ACode) { return AList ? AList->GetItemCaption_(ACode) : QString(); };
+    };
+    const auto nodes = [](const TZCheckedVocTree *AVoc) {
+        return [AVoc](qint32 ACode) { return AVoc ? AVoc->GetNodeTextOfCD_(ACode) : QString(); };
+    };
+    const TZCardContext &c = Ctx();
+    const TZPatientInfo *pi = c.PI;
+    const TZRefUser *companies = c.RefUsers ? c.RefUsers->RefUser(TZRefUserID::InsuranceCompanies) : nullptr;
+    const QString patient = QStringLiteral("Пациент"), place = QStringLiteral("Место проведения");
+    return {
+        {pi->CDSI_Id, QStringLiteral("PolicyCompanyCD"), QStringLiteral("Идентификационные данные"),
+         QStringLiteral("Страховой полис, кем выдан"), items(companies)},
+        {pi->CDSI_Patient, QStringLiteral("AreaCD"), patient, QStringLiteral("4. Район"), items(c.RefArea)},
+        {pi->CDSI_Patient, QStringLiteral("SubAreaCD"), patient, QStringLiteral("5. Населенный пункт"),
+         nodes(c.ZVocSubArea)},
+        {pi->CDSI_Patient, QStringLiteral("ObserverCD"), patient,
+         QStringLiteral("12. Мед. учреждение, наблюдающее больного"), items(c.RefObsOrg)},
+        {pi->CDSI_Oper, QStringLiteral("OperWhere"), QStringLiteral("Операция"), QStringLiteral("5. ") + place,
+         items(c.RefMedOrg)},
+        {pi->CDSI_Oper, QStringLiteral("OperWho"), QStringLiteral("Операция"), QStringLiteral("6. Кто проводил"),
+         items(c.RefSurgDoc)},
+        {pi->CDSI_Ray, QStringLiteral("RayWhere"), QStringLiteral("Курс лучевого лечения"),
+         QStringLiteral("12. ") + place, items(c.RefMedOrg)},
+        {pi->CDSI_Chem, QStringLiteral("ChemWhere"), QStringLiteral("Курс химиотерапии"), QStringLiteral("7. ") + place,
+         items(c.RefMedOrg)},
+        {pi->CDSI_Horm, QStringLiteral("HormWhere"), QStringLiteral("Курс гормоноиммунотерапии"),
+         QStringLiteral("7. ") + place, items(c.RefMedOrg)},
+        {pi->CDSI_Prep, QStringLiteral("PrepCD"), QStringLiteral("Препарат"), QStringLiteral("1. Название"),
+         nodes(c.ZVocPrep)},
+        {pi->CDSI_Hosp, QStringLiteral("SendOrg"), QStringLiteral("Госпитализация"),
+         QStringLiteral("5. Направившее учреждение"), items(c.RefSendOrg)},
+        {pi->CDSI_Hosp, QStringLiteral("Section"), QStringLiteral("Госпитализация"),
+         QStringLiteral("7. Отделение стационара"), items(c.RefSection)},
+        {pi->CDSI_IGX, QStringLiteral("TestLab"), QStringLiteral("Патоморфологическое исследование"),
+         QStringLiteral("3. Лаборатория"), items(c.RefZLab)},
+        {pi->CDSI_IGXRES, QStringLiteral("ResLab"), QStringLiteral("Результаты патоморфологического исследования"),
+         QStringLiteral("2. Лаборатория"), items(c.RefZLab)},
+    };
+}
+
+TZResult TfrmRegMap::CheckShownRefs()
+{
+    const TZResult checked = ZCheckShownRefs(RefColumns(), [this] {
+        if (Ctx().RefUsers && Ctx().Session)
+            Ctx().RefUsers->ReloadChangesOf(*Ctx().Session, 0);
+    });
+    // The combos keep their codes over a reload and show what they name
+    // now; the settlement too, or none when it is gone.
+    SubArea.Set(SubArea.Voc && SubArea.Voc->GetNodeOfCd(SubArea.Code) ? SubArea.Code : 0);
+    return checked;
+}
+
 void TfrmRegMap::ZSaveData()
 {
     TZPatientInfo *pi = Ctx().PI;
@@ -806,6 +864,8 @@ void TfrmRegMap::ZSaveData()
             return;
         TZCardEditor::ZSaveData();
         WriteObsDoc();
+        if (!ZShowResult(CheckShownRefs()))
+            return;
         if (!ZShowResult(pi->Save_Ext())) {
             FRefused = true;
             return;

@@ -6,6 +6,7 @@
 // a refused save keeps it open with every change.
 #include "patient_card/TZCardEditor.h"
 #include "patient_card/ZPatientFormInfo.h"
+#include "platform/core/TZResult.h"
 #include <QHash>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@ class QTextEdit;
 class TfrmDs;
 class TfrmHosp;
 class TfrmObs;
+struct TZCardRefColumn;
 
 class TfrmRegMap : public TZCardEditor
 {
@@ -128,6 +130,12 @@ private:
     void SaveStart();
     void SaveFailed();
     void WriteObsDoc();
+    // The columns of the card's tables that hold codes of the references
+    // the server tells changes of, with the fields that show them.
+    QList<TZCardRefColumn> RefColumns() const;
+    // The references another user changed are read again; refused when a
+    // field to be saved now names another row than the card showed.
+    TZResult CheckShownRefs();
     bool IsPosthumous() const;
     bool IsDeathReason() const;
 

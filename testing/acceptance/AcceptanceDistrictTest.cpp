@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kDistrict = QStringLiteral("4. Район:");
-
 class AcceptanceDistrict : public CardRoads
 {
 protected:
@@ -103,18 +101,6 @@ protected:
             .Bind(1, DistrictCode(district))
             .Bind(2, user)
             .Exec();
-    }
-
-    // Chooses the district by its name as the list shows it, after its code
-    // when the user's options show codes.
-    void ChooseDistrict(QWidget *card, const QString &name)
-    {
-        const QStringList items = FieldItems(card, kDistrict);
-        const auto item = std::find_if(items.begin(), items.end(), [&](const QString &shown) {
-            return shown == name || shown.endsWith(QStringLiteral(". ") + name);
-        });
-        ASSERT_NE(item, items.end()) << items.join(QStringLiteral(", ")).toStdString();
-        Choose(card, kDistrict, *item);
     }
 
     // A new card or the stored one, opened from the list.

@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString kDistrict = QStringLiteral("4. Район:");
 const QString kDistricts = QStringLiteral("РАЙОНЫ");
 const QString kRegistries = QStringLiteral("РАЙОННЫЕ ВЕЛМОРЫ");
 const QString kForm7 = QStringLiteral("Форма №7");
@@ -40,16 +39,6 @@ protected:
         TVmSrDatabase db;
         db.Open(Standin().DbFile());
         TVmSrQuery(db.Handle(), statement).Exec();
-    }
-
-    // A living patient of a district of this registry's own local registry.
-    qint64 PatientOfOwnRegistry()
-    {
-        return SqlValue("SELECT P.CD FROM Patient P JOIN AREA A ON A.CD = P.AreaCD JOIN Id I ON I.DBCD = P.DBCD "
-                        "AND I.CD = P.CD WHERE A.LocDBCD = 1 AND COALESCE(P.DeathSDate, -32767) = -32767 "
-                        "AND COALESCE(P.UnRegSDate, -32767) = -32767 AND COALESCE(I.GAccess, 0) = 0 "
-                        "ORDER BY P.CD LIMIT 1")
-            .toLongLong();
     }
 
     // The names of the rows of the reference window's grid.
@@ -277,16 +266,6 @@ protected:
         return std::any_of(items.begin(), items.end(), [&](const QString &item) { return Shows(item, name); });
     }
 
-    // The district of the card chosen by its name as its list shows it.
-    void ChooseDistrict(QWidget *card, const QString &name)
-    {
-        const QStringList items = FieldItems(card, kDistrict);
-        const auto item =
-            std::find_if(items.begin(), items.end(), [&](const QString &shown) { return Shows(shown, name); });
-        ASSERT_NE(item, items.end()) << items.join(QStringLiteral(", ")).toStdString();
-        Choose(card, kDistrict, *item);
-    }
-
     // The names of the own local registry's districts as stored, sorted.
     QStringList StoredDistricts()
     {
@@ -386,81 +365,6 @@ TEST_F(AcceptanceReference, ADistrictChangedInItsReferenceIsOfferedAtOnce)
         names << row.value(0).toString();
     EXPECT_FALSE(names.contains(added) || names.contains(renamed)) << names.join(QStringLiteral(", ")).toStdString();
 }
-
-// The administrator at work in a program of his own beside the user's: his
-// session changes the districts through the server as his districts window
-// does, over the stored rows it read: a new district takes the first free
-// code, so that a deleted district's code comes back.
-class TAdministratorElsewhere
-{
-public:
-    TAdministratorElsewhere(quint16 port, const QString &password)
-    {
-        TSocketConnection &socket = FCon.SocketConnection();
-        socket.SetHost(QStringLiteral("127.0.0.1"));
-        socket.SetPort(port);
-        ZConnectServer(FSession, socket);
-        EXPECT_EQ(TZLoginService(*FSession.AppServer, FSession).Login(QStringLiteral("ADMIN"), password).Code, lcOk);
-        FAreas.Load_ZEncrypt(&FSession.Cipher, FSession.IsDataEncryption);
-        FAreas.SetRemoteServer(FSession.AppServer);
-        FAreas.SetProviderName(QStringLiteral("Provider_Area"));
-        FAreas.Open();
-    }
-    ~TAdministratorElsewhere() { ZDisconnectServer(FSession); }
-    TAdministratorElsewhere(const TAdministratorElsewhere &) = delete;
-    TAdministratorElsewhere &operator=(const TAdministratorElsewhere &) = delete;
-
-    // A district of the own local registry; its code.
-    qint32 AddDistrict(qint32 dbcd, const QString &name)
-    {
-        const qint32 cd = ZFirstFreeFieldValue(&FAreas, 0, QStringLiteral("CD"), false);
-        FAreas.Append();
-        FAreas.FieldByName(QStringLiteral("DBCD"))->SetAsInteger(dbcd);
-        FAreas.FieldByName(QStringLiteral("CD"))->SetAsInteger(cd);
-        FAreas.FieldByName(QStringLiteral("Name"))->SetAsString(name);
-        FAreas.FieldByName(QStringLiteral("ID"))->SetAsString(QString::number(cd));
-        FAreas.FieldByName(QStringLiteral("LocDBCD"))->SetAsInteger(1);
-        FAreas.Post();
-        Apply();
-        return cd;
-    }
-    void RenameDistrict(qint32 cd, const QString &name)
-    {
-        ASSERT_TRUE(FAreas.Locate(QStringLiteral("CD"), cd));
-        FAreas.Edit();
-        FAreas.FieldByName(QStringLiteral("Name"))->SetAsString(name);
-        FAreas.Post();
-        Apply();
-    }
-    // The district deleted in the delete mode, which is then switched off.
-    void DeleteDistrict(qint32 cd)
-    {
-        QVariantList none;
-        EXPECT_EQ(Server().InvokeForCode(ZDisp::DeleteMode_On, none), 0);
-        ASSERT_TRUE(FAreas.Locate(QStringLiteral("CD"), cd));
-        FAreas.Delete();
-        Apply();
-        none.clear();
-        EXPECT_EQ(Server().InvokeForCode(ZDisp::DeleteMode_Off, none), 0);
-    }
-
-private:
-    IVmServer6JDDisp Server() const { return IVmServer6JDDisp(FSession.AppServer); }
-    // The window's changes sent, and the stored rows read again.
-    void Apply()
-    {
-        QVariantList args{2, ZGetEncryptedDelta_CDS(&FAreas)};
-        Server().Invoke(ZDisp::RefUser_Apply, args);
-        EXPECT_EQ(IVmServer6JDDisp::ResultCode(ZDisp::RefUser_Apply, args), 0)
-            << IVmServer6JDDisp::ResultText(ZDisp::RefUser_Apply, args).toStdString();
-        FAreas.Close();
-        FAreas.Open();
-    }
-
-    TZSession FSession;
-    T_dmCON FCon{FSession};
-    TZClientDataSet FAreas;
-};
 
 // A district another user adds, deletes and gives its code to the next one
 // while the user works is what the user's next opened card offers, without

@@ -1,7 +1,15 @@
 #pragma once
 // Steps of the patients and card roads that several suites take: the
 // patients list from the menu, a patient found by the search, the card
-// opened from the list, a choice from a tree vocabulary.
+// opened from the list, a choice from a tree vocabulary, a district chosen
+// and another user who changes the districts meanwhile.
+#include "foundation/ZEncryptComp.h"
+#include "patient_card/RefUser.h"
+#include "platform/remote/TSocketConnection.h"
+#include "session/IVmServer6JDDisp.h"
+#include "session/TZLoginService.h"
+#include "session/T_dmCON.h"
+#include "session/ZCommProc.h"
 #include "testing/Acceptance.h"
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,6 +24,7 @@ inline const QString kFind = QStringLiteral("ПОИСК ПАЦИЕНТА");
 inline const QString kCard = QStringLiteral("РЕГИСТРАЦИОННАЯ КАРТА");
 inline const QString kDs = QStringLiteral("ДИАГНОЗ И ЛЕЧЕНИЕ");
 inline const QString kNewId = QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА (новый пациент)");
+inline const QString kDistrict = QStringLiteral("4. Район:");
 inline const QString kLookAlikes = QStringLiteral("Проверьте! Нет ли регистрируемого пациента в следующем списке:");
 
 // Days of a date from the registry's base date, as the registry stores it.
@@ -28,6 +37,81 @@ inline QString RegistryDateText(qint64 day)
 {
     return QDate(1960, 4, 15).addDays(day).toString(QStringLiteral("dd.MM.yyyy"));
 }
+
+// The administrator at work in a program of his own beside the user's: his
+// session changes the districts through the server as his districts window
+// does, over the stored rows it read: a new district takes the first free
+// code, so that a deleted district's code comes back.
+class TAdministratorElsewhere
+{
+public:
+    TAdministratorElsewhere(quint16 port, const QString &password)
+    {
+        TSocketConnection &socket = FCon.SocketConnection();
+        socket.SetHost(QStringLiteral("127.0.0.1"));
+        socket.SetPort(port);
+        ZConnectServer(FSession, socket);
+        EXPECT_EQ(TZLoginService(*FSession.AppServer, FSession).Login(QStringLiteral("ADMIN"), password).Code, lcOk);
+        FAreas.Load_ZEncrypt(&FSession.Cipher, FSession.IsDataEncryption);
+        FAreas.SetRemoteServer(FSession.AppServer);
+        FAreas.SetProviderName(QStringLiteral("Provider_Area"));
+        FAreas.Open();
+    }
+    ~TAdministratorElsewhere() { ZDisconnectServer(FSession); }
+    TAdministratorElsewhere(const TAdministratorElsewhere &) = delete;
+    TAdministratorElsewhere &operator=(const TAdministratorElsewhere &) = delete;
+
+    // A district of the own local registry; its code.
+    qint32 AddDistrict(qint32 dbcd, const QString &name)
+    {
+        const qint32 cd = ZFirstFreeFieldValue(&FAreas, 0, QStringLiteral("CD"), false);
+        FAreas.Append();
+        FAreas.FieldByName(QStringLiteral("DBCD"))->SetAsInteger(dbcd);
+        FAreas.FieldByName(QStringLiteral("CD"))->SetAsInteger(cd);
+        FAreas.FieldByName(QStringLiteral("Name"))->SetAsString(name);
+        FAreas.FieldByName(QStringLiteral("ID"))->SetAsString(QString::number(cd));
+        FAreas.FieldByName(QStringLiteral("LocDBCD"))->SetAsInteger(1);
+        FAreas.Post();
+        Apply();
+        return cd;
+    }
+    void RenameDistrict(qint32 cd, const QString &name)
+    {
+        ASSERT_TRUE(FAreas.Locate(QStringLiteral("CD"), cd));
+        FAreas.Edit();
+        FAreas.FieldByName(QStringLiteral("Name"))->SetAsString(name);
+        FAreas.Post();
+        Apply();
+    }
+    // The district deleted in the delete mode, which is then switched off.
+    void DeleteDistrict(qint32 cd)
+    {
+        QVariantList none;
+        EXPECT_EQ(Server().InvokeForCode(ZDisp::DeleteMode_On, none), 0);
+        ASSERT_TRUE(FAreas.Locate(QStringLiteral("CD"), cd));
+        FAreas.Delete();
+        Apply();
+        none.clear();
+        EXPECT_EQ(Server().InvokeForCode(ZDisp::DeleteMode_Off, none), 0);
+    }
+
+private:
+    IVmServer6JDDisp Server() const { return IVmServer6JDDisp(FSession.AppServer); }
+    // The window's changes sent, and the stored rows read again.
+    void Apply()
+    {
+        QVariantList args{2, ZGetEncryptedDelta_CDS(&FAreas)};
+        Server().Invoke(ZDisp::RefUser_Apply, args);
+        EXPECT_EQ(IVmServer6JDDisp::ResultCode(ZDisp::RefUser_Apply, args), 0)
+            << IVmServer6JDDisp::ResultText(ZDisp::RefUser_Apply, args).toStdString();
+        FAreas.Close();
+        FAreas.Open();
+    }
+
+    TZSession FSession;
+    T_dmCON FCon{FSession};
+    TZClientDataSet FAreas;
+};
 
 class CardRoads : public AcceptanceTest
 {
@@ -124,8 +208,13 @@ protected:
     QPointer<QWidget> OpenNewCard(QWidget *patients, const QStringList &names, const QString &birthDate)
     {
         const QPointer<QWidget> id = TypeNewPatient(patients, names, birthDate, QStringLiteral("мужской"));
-        if (!id)
-            return id;
+        return id ? TakeNewPatient(id) : id;
+    }
+
+    // The identification window's Ok, the duplicate check passed: the new
+    // patient's card, open.
+    QPointer<QWidget> TakeNewPatient(QWidget *id)
+    {
         Press(id, QStringLiteral("Ok"));
         // The duplicate check shows only when the registry holds look-alikes.
         QString next;
@@ -139,6 +228,28 @@ protected:
         if (next == kLookAlikes)
             Press(WaitWindow(kLookAlikes), QStringLiteral("Ok"));
         return WaitWindow(kCard);
+    }
+
+    // Chooses the district by its name as the list shows it, after its code
+    // when the user's options show codes.
+    void ChooseDistrict(QWidget *card, const QString &name)
+    {
+        const QStringList items = FieldItems(card, kDistrict);
+        const auto item = std::find_if(items.begin(), items.end(), [&](const QString &shown) {
+            return shown == name || shown.endsWith(QStringLiteral(". ") + name);
+        });
+        ASSERT_NE(item, items.end()) << items.join(QStringLiteral(", ")).toStdString();
+        Choose(card, kDistrict, *item);
+    }
+
+    // A living patient of a district of this registry's own local registry.
+    qint64 PatientOfOwnRegistry()
+    {
+        return SqlValue("SELECT P.CD FROM Patient P JOIN AREA A ON A.CD = P.AreaCD JOIN Id I ON I.DBCD = P.DBCD "
+                        "AND I.CD = P.CD WHERE A.LocDBCD = 1 AND COALESCE(P.DeathSDate, -32767) = -32767 "
+                        "AND COALESCE(P.UnRegSDate, -32767) = -32767 AND COALESCE(I.GAccess, 0) = 0 "
+                        "ORDER BY P.CD LIMIT 1")
+            .toLongLong();
     }
 
     // A new patient registered from the list, the duplicate check passed.
