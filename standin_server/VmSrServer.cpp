@@ -181,8 +181,8 @@ int ShownRank(TVmSrShown shown)
 // frames are limited to a few KiB and it has a fixed time to log in; a
 // connection idle too long is closed; while a request is being answered,
 // waits for its account's turn or its reply waits to be sent, no further
-// request is read. A session the server ends still answers small requests
-// (its polls learn of the end) for a bounded time, then its connection closes.
+// request is read. A session the server ends still answers its requests
+// (each tells the end) for a bounded time, then its connection closes.
 class TVmSrConnection : public QObject
 {
 public:
@@ -326,7 +326,9 @@ private:
                     break;
                 continue;
             }
-            FReader.SetMaxFrameSize(FSession->LoggedIn() && !FEndedByServer
+            // A session the server ended keeps its account's limit: its
+            // program hears the end whatever it asks.
+            FReader.SetMaxFrameSize(FSession->LoggedIn()
                                         ? quint32(qMin<qint64>(ZMaxFrameSize, FLimits.RequestShareOfAccount()))
                                         : FLimits.MaxFrameBeforeLogin);
             QByteArray payload;
@@ -464,19 +466,16 @@ private:
     }
 
     // The session was ended by a restart or by the administrator: it
-    // learns so from its calls (code 8) and its server-state poll, with
-    // small frames only, for at most the time between two polls; once a
-    // reply has told it, it has that time again to show the news and close
-    // (its recent patients are saved then). Then the connection closes. A
-    // large frame begun closes it now, however little of it is missing.
+    // learns so from its calls (code 8) and its server-state poll, for at
+    // most the time between two polls; once a reply has told it, it has
+    // that time again to show the news and close (its recent patients are
+    // saved then). Then the connection closes. A frame it has begun, of
+    // any size its account may send, is read on and told the end; its
+    // bytes stay within the account's share.
     void EndedByServer()
     {
         FEndedByServer = true;
         FLoginTimeOver = false;
-        if (FReader.Announced() > FLimits.MaxFrameBeforeLogin) {
-            FSocket->abort();
-            return;
-        }
         FEndTold = FSession->EndTold();
         FLoginDeadline.start(std::chrono::seconds(FLimits.EndedSessionSeconds));
     }

@@ -1,14 +1,18 @@
-// A session the server ended stays answerable past the time to log in,
-// for the bound from the end, and for the bound again from the reply that
-// told its program of the end; then its connection closes. Meanwhile it is
-// no active user of its account.
+// A session the server ended stays answerable, whatever its requests'
+// size, past the time to log in, for the bound from the end, and for the
+// bound again from the reply that told its program of the end; then its
+// connection closes. Meanwhile it is no active user of its account.
 #include "StandinAccountSecrets.h"
 #include "StandinRawClient.h"
 #include "StandinTestSupport.h"
+#include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
+#include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrPatientService.h"
 #include "testing/StandinServiceFixture.h"
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -144,6 +148,71 @@ TEST(VmSrEndedSession, ItsAccountIsChangedAndDeletedAtOnceAndNothingOfItIsWritte
              {TDeltaPacket{read.Fields, {TDeltaChange{dkInsert, {}, QList<bool>(row.size(), true), row}}}.Encode()});
     EXPECT_EQ(ZDispOut(saved, ZArg::UserHist_Save::Code).toInt(), ZVmSr_Error);
     EXPECT_TRUE(registry.Texts(QStringLiteral("SELECT CodeCount FROM USERHIST WHERE UserCd = 5")).isEmpty());
+}
+
+// A card save of 1,500 observation rows, larger than any frame a
+// stranger may send.
+QByteArray LargeCardSave()
+{
+    const auto obs = std::find_if(ZVmSrCardTables().begin(), ZVmSrCardTables().end(),
+                                  [](const TVmSrCardTable &table) { return table.Table == QLatin1String("Obs"); });
+    TDeltaPacket packet{{{"DBCD", ftInteger, 0, pfaKey},
+                         {"PatientCD", ftInteger, 0, pfaKey},
+                         {"CD", ftSmallint, 0, pfaKey},
+                         {"ObsSDate", ftSmallint},
+                         {"ObsState", ftSmallint}},
+                        {}};
+    constexpr qint32 Patient = (7 << 24) | 123456;
+    for (int cd = 1; cd <= 1500; ++cd)
+        packet.Changes.append({dkInsert, {}, QList<bool>(5, true), {1, Patient, cd, 20000 + cd, 1}});
+    TZRequest save;
+    save.Op = TZRequestOp::Call;
+    save.DispId = ZDisp::Patient_SaveAll;
+    save.Args = {QVariantList{QVariantList{obs->TableNo, packet.Encode()}}, QVariant(), QVariant()};
+    return ZFrame(save.Encode());
+}
+
+// The administrator's close reaches a session logged in whatever the size
+// of its request, up to its account's limit: a large card save begun before
+// the close, and one sent after it, are told the end with the
+// administrator's words and store nothing. A stranger's frame of that size
+// is still refused.
+TEST(VmSrEndedSession, ALargeSaveHearsTheAdministratorsClose)
+{
+    TStandinThread standin;
+    TRawClient admin(standin.Port()), begun(standin.Port()), after(standin.Port());
+    ASSERT_EQ(admin.Login(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")), 0);
+    ASSERT_EQ(begun.Login(QStringLiteral("IVANOV"), QStringLiteral("ivanov-2026")), 0);
+    ASSERT_EQ(after.Login(QStringLiteral("SIDOROV"), QStringLiteral("sidorov-2026")), 0);
+    const QByteArray save = LargeCardSave();
+    ASSERT_GT(save.size(), qsizetype(TVmSrLimits().MaxFrameBeforeLogin) * 5 / 4);
+
+    begun.Write(save.left(save.size() / 2));
+    ASSERT_TRUE(begun.AllSent());
+    const QVariantList closed = admin.Call(ZDisp::User_Close, {-1, QStringLiteral("обновление")});
+    ASSERT_EQ(ZDispOut(closed, ZArg::User_Close::Code), QVariant(qint32(ZVmSr_Ok)));
+    begun.Write(save.mid(save.size() / 2));
+    after.Write(save);
+    for (TRawClient *clerk : {&begun, &after}) {
+        const TZReply told = clerk->Receive(TZRequestOp::Call);
+        ASSERT_EQ(told.Status, TZReplyStatus::Ok) << told.ErrorText.toStdString();
+        EXPECT_EQ(ZDispOut(told.Args, ZArg::Patient_SaveAll::Code), QVariant(qint32(ZVmSr_Terminate)));
+        EXPECT_EQ(ZDispOut(told.Args, ZArg::Patient_SaveAll::Text),
+                  QVariant(QStringLiteral("Сеанс закрыт администратором: обновление")));
+    }
+    TVmSrDatabase db;
+    db.Open(standin.DbFile());
+    TVmSrQuery stored(db.Handle(), QStringLiteral("SELECT COUNT(*) FROM Obs"));
+    ASSERT_TRUE(stored.Step());
+    EXPECT_EQ(stored.Value(0).toInt(), 0);
+
+    TRawClient stranger(standin.Port());
+    ASSERT_TRUE(stranger.Greeted());
+    stranger.Write(save);
+    const TZReply refused = stranger.Receive(TZRequestOp::Bye);
+    EXPECT_EQ(refused.Status, TZReplyStatus::ProtocolError);
+    EXPECT_EQ(refused.ErrorText, QStringLiteral("Длина кадра превышает допустимую"));
+    EXPECT_TRUE(stranger.ClosedWithin(5000));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foundation/ZDataList.h"
 #include "platform/remote/TSocketConnection.h"
 #include "programs/client/ZClient.h"
+#include "queries_reports/TZRep_QL.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/Main.h"
 #include "session/TZLoginService.h"
@@ -62,7 +63,37 @@ protected:
                     || stranger.waitForDisconnected((LoginSeconds + 10) * 1000));
     }
 
+    // The clerk edits a patient's telephone, so that he has recent patients.
+    void EditPhone(qint64 cd, const QString &phone)
+    {
+        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
+        ASSERT_TRUE(card);
+        TypeInto(card, QStringLiteral("7. Телефон:"), phone);
+        Press(card, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kCard));
+    }
+
+    // His recent patients are this one alone, as "Выход" would have kept them.
+    void ExpectRecentPatient(const QString &login, qint64 cd)
+    {
+        const QList<QVariantList> recent = Sql(
+            "SELECT H.CodeCount, H.C001 FROM USERHIST H JOIN USERINFO U ON U.CD = H.UserCd WHERE U.UName = ?", {login});
+        ASSERT_EQ(recent.size(), 1);
+        EXPECT_EQ(recent[0][0].toInt(), 1);
+        const qint64 dbcd = SqlValue("SELECT DBCD FROM Id WHERE CD = ?", {cd}).toLongLong();
+        EXPECT_EQ(recent[0][1].toLongLong(), (dbcd << 32) + cd);
+    }
+
     static constexpr int LoginSeconds = 5;
+};
+
+// A registry whose working list fills the list print's first request with
+// its largest portion of codes, larger than a frame a program not logged
+// in may send.
+class AcceptanceClosedSessionOfALongList : public AcceptanceClosedSession
+{
+protected:
+    int DemoPatients() const override { return 1200; }
 };
 
 TEST_F(AcceptanceClosedSession, TheClerkLearnsAtHisNextCheckThatTheAdministratorClosedHim)
@@ -71,11 +102,7 @@ TEST_F(AcceptanceClosedSession, TheClerkLearnsAtHisNextCheckThatTheAdministrator
     ASSERT_NE(cd, 0);
     const QString phone = QStringLiteral("555-77-01");
     RunProgram({"-h", Standin().Host(), "-l", "IVANOV", "-p", "ivanov-2026"}, [&] {
-        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
-        ASSERT_TRUE(card);
-        TypeInto(card, QStringLiteral("7. Телефон:"), phone);
-        Press(card, QStringLiteral("Ok"));
-        ASSERT_TRUE(WaitClosed(kCard));
+        ASSERT_NO_FATAL_FAILURE(EditPhone(cd, phone));
 
         ASSERT_NO_FATAL_FAILURE(AdministratorCloses(QStringLiteral("IVANOV"), QStringLiteral("Обновление сервера")));
         ASSERT_NO_FATAL_FAILURE(WaitPastTheTimeToLogIn());
@@ -94,13 +121,7 @@ TEST_F(AcceptanceClosedSession, TheClerkLearnsAtHisNextCheckThatTheAdministrator
         }));
     });
     EXPECT_TRUE(SqlValue("SELECT SuppInfo FROM Id WHERE CD = ?", {cd}).toByteArray().contains(phone.toLatin1()));
-    // His recent patients, as "Выход" would have kept them.
-    const QList<QVariantList> recent =
-        Sql("SELECT H.CodeCount, H.C001 FROM USERHIST H JOIN USERINFO U ON U.CD = H.UserCd WHERE U.UName = 'IVANOV'");
-    ASSERT_EQ(recent.size(), 1);
-    EXPECT_EQ(recent[0][0].toInt(), 1);
-    const qint64 dbcd = SqlValue("SELECT DBCD FROM Id WHERE CD = ?", {cd}).toLongLong();
-    EXPECT_EQ(recent[0][1].toLongLong(), (dbcd << 32) + cd);
+    ExpectRecentPatient(QStringLiteral("IVANOV"), cd);
 }
 
 // The close met at the user's next step, wherever he takes it: a report's
@@ -118,13 +139,7 @@ TEST_F(AcceptanceClosedSession, TheCloseMetOnAnyRoadShowsTheAdministratorsMessag
     const QString printTitle = QStringLiteral("Введите название отчета");
     const QString entriesTitle = QStringLiteral("ВВОД ДАННЫХ");
     // A patient he edits, so that he has recent patients.
-    const auto editPatient = [this, cd] {
-        const QPointer<QWidget> card = OpenCard(OpenPatients(), cd);
-        ASSERT_TRUE(card);
-        TypeInto(card, QStringLiteral("7. Телефон:"), QStringLiteral("555-77-02"));
-        Press(card, QStringLiteral("Ok"));
-        ASSERT_TRUE(WaitClosed(kCard));
-    };
+    const auto editPatient = [this, cd] { EditPhone(cd, QStringLiteral("555-77-02")); };
     struct TRoad
     {
         const char *name;
@@ -204,6 +219,38 @@ TEST_F(AcceptanceClosedSession, TheCloseMetOnAnyRoadShowsTheAdministratorsMessag
         Sql("SELECT H.CodeCount FROM USERHIST H JOIN USERINFO U ON U.CD = H.UserCd WHERE U.UName = 'IVANOV'");
     ASSERT_EQ(recent.size(), 1);
     EXPECT_EQ(recent[0][0].toInt(), 1);
+}
+
+// The list print of a working list of over a thousand patients after the
+// administrator's close: its request is larger than a frame a program not
+// logged in may send, and still the one box with the administrator's words
+// comes; a click on it ends the program, keeping the patient he opened last.
+TEST_F(AcceptanceClosedSessionOfALongList, TheListPrintOfALongListShowsTheAdministratorsMessage)
+{
+    const qint64 cd = PatientWithTwoDiagnoses();
+    ASSERT_NE(cd, 0);
+    const QString told = QStringLiteral("Сеанс закрыт администратором: обновление");
+    RunProgram({"-h", Standin().Host(), "-l", "IVANOV", "-p", "ivanov-2026"}, [&] {
+        ASSERT_NO_FATAL_FAILURE(EditPhone(cd, QStringLiteral("555-77-03")));
+        const QPointer<QWidget> patients = OpenPatients();
+        PressTool(patients, QStringLiteral("Загрузить всех ..."));
+        ChooseFromMenu({QStringLiteral("Загрузить всех")});
+        ASSERT_TRUE(WaitFor(
+            [&] { return StatusText(patients).startsWith(QStringLiteral("Выполнен запрос \"Загрузить всех\"")); },
+            QStringLiteral("the whole list loaded"), 60000));
+        ASSERT_GT(ReadGrid(Grids(patients).value(0)).Rows.size(), TZRep_QL::MaxPortion);
+
+        ASSERT_NO_FATAL_FAILURE(AdministratorCloses(QStringLiteral("IVANOV"), QStringLiteral("обновление")));
+        PressTool(patients, QStringLiteral("Печать списка"));
+        Press(WaitWindow(QStringLiteral("Введите название отчета")), QStringLiteral("Отчет"));
+        const TMessageText shown = WaitMessage();
+        EXPECT_EQ(shown.Text, told);
+        Press(ModalWindow(), shown.Buttons.value(0));
+        WaitFor([this] { return ProgramExitCode().has_value(); }, QStringLiteral("the program to end"), 30000);
+        EXPECT_EQ(ProgramExitCode(), 1);
+        EXPECT_EQ(MessagesShown(), QStringList{told});
+    });
+    ExpectRecentPatient(QStringLiteral("IVANOV"), cd);
 }
 
 } // namespace
