@@ -87,13 +87,13 @@ protected:
     static constexpr int LoginSeconds = 5;
 };
 
-// A registry whose working list fills the list print's first request with
-// its largest portion of codes, larger than a frame a program not logged
-// in may send.
+// A registry of a few thousand patients, whose working list fills the list
+// print's first request with its largest portion of codes, larger than a
+// frame a program not logged in may send.
 class AcceptanceClosedSessionOfALongList : public AcceptanceClosedSession
 {
 protected:
-    int DemoPatients() const override { return 1200; }
+    int DemoPatients() const override { return 2500; }
 };
 
 TEST_F(AcceptanceClosedSession, TheClerkLearnsAtHisNextCheckThatTheAdministratorClosedHim)
