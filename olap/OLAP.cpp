@@ -503,10 +503,11 @@ void TfrmOLAP::BuildSurvivalPage(QWidget *page)
     connect(Edit_VPK2_SE, &QLineEdit::textChanged, this, &TfrmOLAP::UpdateVPKCalc);
 }
 
-TZValueResult<TZOLAP_Rows> TfrmOLAP::Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp)
+TZValueResult<TZOLAP_Rows> TfrmOLAP::Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp,
+                                          const TZSelectionDates &dates)
 {
     PageControl_OLAP->setCurrentIndex(0);
-    const TZValueResult<TZOLAP_Rows> loaded = FTable.Load(sqlText, chosen, rateTp);
+    const TZValueResult<TZOLAP_Rows> loaded = FTable.Load(sqlText, chosen, rateTp, dates);
     FChartTmp = nullptr;
     FChartStyle = TZChartStyle();
     RebuildFieldLists();

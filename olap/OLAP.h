@@ -41,7 +41,8 @@ public:
 
     // Loads the table of the query list's filter over the chosen fields; a
     // failure is refused with its reason, for the user's information.
-    TZValueResult<TZOLAP_Rows> Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp);
+    TZValueResult<TZOLAP_Rows> Load(const QByteArray &sqlText, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp,
+                                    const TZSelectionDates &dates = {});
     // A stored layout in place of the slice, its measure boxes unticked as
     // on loading; false leaves the current one.
     bool Load_Slice(const QByteArray &suppDataVL);

@@ -50,6 +50,20 @@ TRateSql RateSql(TZOLAP_RateTp rateTp)
     throw EZRuntimeError(QStringLiteral("Не выбран тип показателя аналитической таблицы"));
 }
 
+// The date of a rate's cases as the query templates name its column (the
+// diagnosis, or the death for mortality), and as the user reads it.
+struct TRateDate
+{
+    QString Column, Name;
+};
+
+TRateDate RateDate(TZOLAP_RateTp rateTp)
+{
+    if (rateTp == rtDsCount_StatRate_Death)
+        return {QStringLiteral("B.DeathSDate"), QStringLiteral("смерти")};
+    return {QStringLiteral("C.DsSDate"), QStringLiteral("установления диагноза")};
+}
+
 constexpr int DistrictFieldCode = 73;
 
 // The registry's population of the region and of each district, in the
@@ -58,7 +72,8 @@ constexpr int DistrictFieldCode = 73;
 // prepared. A group without a population of its own (one that an open group
 // below 85 covers) is kept as such (NaN), not as nobody: over several years
 // its people are not known.
-std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds, const QHash<qint32, qint32> &siteSexes)
+std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds, const QHash<qint32, qint32> &siteSexes,
+                                                          const TZDatePeriod &period)
 {
     ZOLAP_Prepare(cds->RemoteServer(), "SELECT DBCD, AreaCd, YEAR_, Sex, AgeGROUP, Population FROM POPGROUPS");
     TClientDataSet rows;
@@ -66,6 +81,7 @@ std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds, c
     rows.SetProviderName(cds->ProviderName());
     rows.Open();
     auto population = std::make_shared<TZOLAP_Population>();
+    population->SetPeriod(period);
     for (auto it = siteSexes.cbegin(); it != siteSexes.cend(); ++it)
         population->SetSiteSex(it.key(), it.value());
     const TField *dbcd = rows.FieldByName(QStringLiteral("DBCD"));
@@ -183,7 +199,7 @@ TZOLAP_Table::TZOLAP_Table(TClientDataSet *cds, const TZOLAP_Vocs &vocs)
 TZOLAP_Table::~TZOLAP_Table() = default;
 
 TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen,
-                                              TZOLAP_RateTp rateTp)
+                                              TZOLAP_RateTp rateTp, const TZSelectionDates &dates)
 {
     try {
         Close();
@@ -208,8 +224,16 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         // (a survival row's Value_1 is the diagnosis key).
         LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
         if (rate.Value3) {
-            LoadPopulation(ServerPopulation(FCDS, siteSexes.OwnOrSites));
+            // Person-years of the days the rows hold; whole years where those are not known.
+            const TRateDate date = RateDate(rateTp);
+            const std::optional<TZDatePeriod> period = dates.Of(date.Column);
+            LoadPopulation(ServerPopulation(FCDS, siteSexes.OwnOrSites, period.value_or(TZDatePeriod())));
             FRefusedNote = RefusedNote(FCDS, filter, rateRows);
+            if (!period)
+                FWholeYearsNote = QStringLiteral("Показатели рассчитаны на численность населения за полные годы: "
+                                                 "по формуле запроса отбираются пациенты со всеми их диагнозами, "
+                                                 "и период дат %1 не определен.")
+                                      .arg(date.Name);
         }
 
         ZOLAP_Prepare(FCDS->RemoteServer(), FFields.SQLText());
@@ -223,6 +247,8 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         Apply(DefaultLayout());
         if (FPopulation)
             FPopulationNote = PopulationNote(ZPopulationGaps(FSlice, *FPopulation, ZRateStrata(FYearField, FAgeField)));
+        if (!FWholeYearsNote.isEmpty())
+            FPopulationNote += (FPopulationNote.isEmpty() ? QString() : QStringLiteral("\r\n")) + FWholeYearsNote;
         return TZOLAP_Rows::Loaded;
     } catch (const Exception &e) {
         ZPassSessionEnd();
@@ -254,6 +280,7 @@ void TZOLAP_Table::Close()
 {
     FPopulation.reset();
     FPopulationNote.clear();
+    FWholeYearsNote.clear();
     FRefusedNote.clear();
     FSlice.Clear();
     FMeasures.clear();

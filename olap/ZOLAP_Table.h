@@ -14,6 +14,7 @@
 #include "platform/cube/TfcCube.h"
 #include "platform/cube/TfcSlice.h"
 #include "platform/dataset/ScopedCalcFields.h"
+#include "queries_reports/TZQueryListSQL.h"
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -40,7 +41,11 @@ public:
     TZOLAP_Table &operator=(const TZOLAP_Table &) = delete;
 
     // A failure is refused with its reason, for the user's information.
-    TZValueResult<TZOLAP_Rows> Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp);
+    // The rates count person-years of the dates the selection's rows hold
+    // in the rate's date column (the diagnosis, or the death); where those
+    // are not known, whole years, and the population note says so.
+    TZValueResult<TZOLAP_Rows> Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp,
+                                    const TZSelectionDates &dates = {});
     // Closes the cube and the dataset and clears the field list.
     void Close();
 
@@ -56,7 +61,8 @@ public:
     void LoadPopulation(std::shared_ptr<const TZOLAP_Population> population);
     // The note on the years and territories the loaded rate table has no
     // population for, and the age groups with cases and nobody (its rates
-    // there are blank); empty when it has all.
+    // there are blank), and that its rates are over whole years where the
+    // selection's dates are not known; empty when it has all.
     const QString &PopulationNote() const { return FPopulationNote; }
     QString YearField() const { return FYearField; }
     QString AgeField() const { return FAgeField; }
@@ -101,6 +107,7 @@ private:
     QString FAgeField;
     std::shared_ptr<const TZOLAP_Population> FPopulation;
     QString FPopulationNote;
+    QString FWholeYearsNote;
     QString FRefusedNote;
     QList<int> FMeasures;
     QList<TZVPK_Settings> FMeasureSettings;

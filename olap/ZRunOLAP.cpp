@@ -34,7 +34,9 @@ void TZOLAP_Run::Bind(TZQueryListTargets &ATargets)
     ATargets.ChooseFields = [this](quint8 AKind) { ChooseFields(AKind); };
     ATargets.HasFieldChoice = [this](quint8 AKind) { return HasFields(AKind); };
     ATargets.FieldChoiceLines = [this](quint8 AKind) { return FieldLines(AKind); };
-    ATargets.RunFieldQuery = [this](quint8 AKind, const QString &ASQL) { return Run(AKind, AnsiFromUnicode(ASQL)); };
+    ATargets.RunFieldQuery = [this](quint8 AKind, const QString &ASQL, const TZSelectionDates &ADates) {
+        return Run(AKind, AnsiFromUnicode(ASQL), ADates);
+    };
 }
 
 TfrmOLAP_FS *TZOLAP_Run::FieldChoice(quint8 AKind)
@@ -74,14 +76,15 @@ QStringList TZOLAP_Run::FieldLines(quint8 AKind) const
     return it != FFieldChoices.end() ? it->second->Choice().ChosenCaptions() : QStringList();
 }
 
-TZValueResult<TZFieldQueryRun> TZOLAP_Run::Run(quint8 AKind, const QByteArray &AFilterSql)
+TZValueResult<TZFieldQueryRun> TZOLAP_Run::Run(quint8 AKind, const QByteArray &AFilterSql,
+                                               const TZSelectionDates &ADates)
 {
     if (!FDM || !HasFields(AKind))
         return TZResult::Refused(QStringLiteral("Аналитические таблицы не загружены"), TZNote::nkInfo);
-    return AKind == ZOLAP_QT_Table ? RunTable(AFilterSql) : RunFieldList(AFilterSql);
+    return AKind == ZOLAP_QT_Table ? RunTable(AFilterSql, ADates) : RunFieldList(AFilterSql);
 }
 
-TZValueResult<TZFieldQueryRun> TZOLAP_Run::RunTable(const QByteArray &AFilterSql)
+TZValueResult<TZFieldQueryRun> TZOLAP_Run::RunTable(const QByteArray &AFilterSql, const TZSelectionDates &ADates)
 {
     const TfrmOLAP_FS &choice = *FFieldChoices.at(ZOLAP_QT_Table);
     TfrmVPK_Params_Ext vpkParams(FParent);
@@ -97,7 +100,7 @@ TZValueResult<TZFieldQueryRun> TZOLAP_Run::RunTable(const QByteArray &AFilterSql
     store.Selection = [fields] { return fields->Get_Selection_As_String(); };
     table.SetLayoutStore(store);
     const TZValueResult<TZFieldQueryRun> run =
-        ShowLoaded(table.Load(AFilterSql, choice.ChosenSet(), choice.ZRateTp()), &table);
+        ShowLoaded(table.Load(AFilterSql, choice.ChosenSet(), choice.ZRateTp(), ADates), &table);
     table.Table().Close();
     FDM->Load(nullptr);
     return run;

@@ -5,6 +5,7 @@
 // selects.
 #include "olap/ZOLAP_Const.h"
 #include "platform/core/TZResult.h"
+#include "queries_reports/TZQueryListSQL.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -47,8 +48,9 @@ public:
     // The chosen fields' captions for the query's summary.
     QStringList FieldLines(quint8 AKind) const;
     // The table or list over the filter's patients, shown when it has rows;
-    // a failure is refused with its reason. Shows no message itself.
-    TZValueResult<TZFieldQueryRun> Run(quint8 AKind, const QByteArray &AFilterSql);
+    // a table's rates count person-years of the dates the rows hold. A
+    // failure is refused with its reason. Shows no message itself.
+    TZValueResult<TZFieldQueryRun> Run(quint8 AKind, const QByteArray &AFilterSql, const TZSelectionDates &ADates = {});
 
     // Shows a window modally with the parent hidden (tests play the user).
     std::function<int(QDialog *)> ShowModal;
@@ -60,7 +62,7 @@ public:
     std::function<void(IZFieldChoiceWindow *AWindow)> RegisterChoiceWindow;
 
 private:
-    TZValueResult<TZFieldQueryRun> RunTable(const QByteArray &AFilterSql);
+    TZValueResult<TZFieldQueryRun> RunTable(const QByteArray &AFilterSql, const TZSelectionDates &ADates);
     TZValueResult<TZFieldQueryRun> RunFieldList(const QByteArray &AFilterSql);
     TZValueResult<TZFieldQueryRun> ShowLoaded(const TZValueResult<TZOLAP_Rows> &ALoaded, QDialog *AForm);
     int Show(QDialog *AForm);

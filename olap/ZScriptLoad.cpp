@@ -638,14 +638,20 @@ QVariantList CoveredSexes(const TCover &cover, const TZOLAP_Population &populati
 // cell's member or the district filter, else the user's territory, which
 // for the rates is the region (rate tables are not offered to a user of
 // some districts); none when a covered patient's district is not known and
-// the cell is not the whole region.
+// the cell is not the whole region. The cell is the region's when it covers
+// every district with figures in its years (every district with figures at
+// all, when none has them in those years): a district whose first figures
+// are of a later year does not take a cell of an earlier year off the
+// region's figures.
 std::optional<QList<qint32>> CoveredDistricts(const TCover &cover, const TZOLAP_Population &population,
-                                              const TZPopulationStrata &strata)
+                                              const TZPopulationStrata &strata, const QVariantList &years)
 {
     const std::optional<QVariantList> values = cover.Asked(strata.District);
-    const QList<qint32> all = population.Districts();
-    if (!values || all.isEmpty())
+    if (!values || population.Districts().isEmpty())
         return QList<qint32>{0};
+    QList<qint32> all = population.Districts(years);
+    if (all.isEmpty())
+        all = population.Districts();
     QList<qint32> districts;
     bool unknown = false;
     for (const QVariant &value : *values) {
@@ -728,7 +734,8 @@ TZCoveredPopulation CoveredPopulation(const TCover &cover, const TZOLAP_Populati
 {
     TZCoveredPopulation result;
     TZCellPopulation &people = result.People;
-    const std::optional<QList<qint32>> districts = CoveredDistricts(cover, population, strata);
+    const QVariantList years = CoveredYears(cover, strata.Year);
+    const std::optional<QList<qint32>> districts = CoveredDistricts(cover, population, strata, years);
     if (!districts)
         return result;
     QList<int> groups;
@@ -738,22 +745,23 @@ TZCoveredPopulation CoveredPopulation(const TCover &cover, const TZOLAP_Populati
     const QVariantList sexes = CoveredSexes(cover, population, strata);
     // A case without a region or a year is in no stratum's population.
     const QVariantList regions = Values(cover.Values(strata.Region));
-    const QVariantList years = CoveredYears(cover, strata.Year);
     people.Known = !regions.isEmpty() && !years.isEmpty();
     for (const QVariant &region : regions)
         for (qint32 district : *districts)
             for (const QVariant &year : years) {
+                // Person-years: the year's people for the part of it the table's cases cover.
+                const double share = population.YearShare(year);
                 // Both sexes over the men alone would be no rate.
                 bool nobody = false;
                 for (const QVariant &sex : sexes) {
                     const double all = Counted(population.Of(region, district, year, sex, TZOLAP_Population::AllAges));
                     double sexPeople = all;
-                    people.AllAges += all;
+                    people.AllAges += share * all;
                     for (int g = 0; g <= LastAgeGroup; ++g) {
                         const double group = population.Of(region, district, year, sex, g);
                         sexPeople += Counted(group);
                         if (groups.contains(g))
-                            people.Group[g] += group; // NaN: the group's people are not known
+                            people.Group[g] += share * group; // NaN: the group's people are not known
                     }
                     nobody = nobody || !(sexPeople > 0);
                 }
@@ -779,7 +787,10 @@ void TZOLAP_Population::Set(qint32 region, qint32 district, qint32 year, qint32 
 {
     FPeople[{region, district, year, sex, group}] = people;
     // A district of zeros (as a new district's rows are) has no figures.
-    if (district != 0 && people > 0 && !FDistricts.contains(district)) {
+    if (district == 0 || !(people > 0))
+        return;
+    FDistrictYears[district].insert(year);
+    if (!FDistricts.contains(district)) {
         FDistricts.append(district);
         std::sort(FDistricts.begin(), FDistricts.end());
     }
@@ -796,6 +807,23 @@ double TZOLAP_Population::Of(const QVariant &region, qint32 district, const QVar
 QList<qint32> TZOLAP_Population::Districts() const
 {
     return FDistricts;
+}
+
+QList<qint32> TZOLAP_Population::Districts(const QVariantList &years) const
+{
+    QList<qint32> districts;
+    for (qint32 district : FDistricts) {
+        const QSet<qint32> withFigures = FDistrictYears.value(district);
+        if (std::any_of(years.cbegin(), years.cend(),
+                        [&](const QVariant &year) { return withFigures.contains(year.toInt()); }))
+            districts << district;
+    }
+    return districts;
+}
+
+double TZOLAP_Population::YearShare(const QVariant &year) const
+{
+    return ZYearShare(FPeriod, year.toInt());
 }
 
 void TZOLAP_Population::SetSiteSex(qint32 top, qint32 sex)

@@ -3,10 +3,12 @@
 // text (kept with the slice and shown) and its native evaluation over a
 // cube cell's detail rows.
 #include "codec/ZPopulationNote.h"
+#include "codec/ZYearShare.h"
 #include "olap/VPK_Params_Ext.h"
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -61,8 +63,15 @@ public:
     void Set(qint32 region, qint32 district, qint32 year, qint32 sex, qint32 group, double people);
     // 0 when the stratum has no figures, NaN when it has no population of its own.
     double Of(const QVariant &region, qint32 district, const QVariant &year, const QVariant &sex, qint32 group) const;
-    // The districts with figures of their own, ascending.
+    // The districts with figures of their own (in any year), ascending.
     QList<qint32> Districts() const;
+    // Those with figures in one of the years.
+    QList<qint32> Districts(const QVariantList &years) const;
+    // The days of the table's cases: each year's people count for the part
+    // of it they cover (ZYearShare), so that a rate is per person-year.
+    // Whole years unless set.
+    void SetPeriod(const TZDatePeriod &period) { FPeriod = period; }
+    double YearShare(const QVariant &year) const;
     // The sex (1, 2) of a topography code or group in the vocabulary (its
     // own, else that of all its sites), 0 for both.
     void SetSiteSex(qint32 top, qint32 sex);
@@ -81,6 +90,8 @@ private:
 
     QHash<TKey, double> FPeople;
     QList<qint32> FDistricts;
+    QHash<qint32, QSet<qint32>> FDistrictYears; // the years a district has figures in
+    TZDatePeriod FPeriod;
     QHash<qint32, qint32> FSiteSexes;
 };
 
@@ -92,26 +103,23 @@ struct TZPopulationStrata
 };
 
 // The population of a cell by age group (0..18) and of all ages, summed
-// over every stratum the cell covers, as the formula texts'
-// Population.OfCell reads it. The period and the territory are those the
-// cell asks for, whichever of them have a case: the years of its member of
-// the year field or of the year filter (within the five years of its member
-// or filter of the five-year field), else every year from the table's first
-// to its last; the districts of its member of the district field or of the
-// district filter, else the region (the region's own figures too when they
-// cover every district with figures, or the population has no district
-// figures). The other fields cover the cell's member, else every value the
-// field takes in the table. The sexes: those covered, and of a site of one
-// sex (every topography covered, or the topography group the cell is split
-// by, of one sex in the vocabulary, TZOLAP_Population::SiteSex) only that
-// sex. A group the cell does not cover has none, and so has every group
-// without a population, every group without a population of its own in a
-// covered stratum (region, district, year, sex) and every group of which a
-// stratum of the cell's cases has nobody (ZStrataWithoutPopulation): a rate
-// of that group would divide those cases by the other strata's people. The population is
-// not known (Known false, Population.IsKnown) when a covered year of a
-// covered territory has nobody of a covered sex, or a covered patient's
-// district is not known while the cell does not cover the whole region: the
+// over every stratum the cell covers, each year's people for the part of
+// it the table's period covers (TZOLAP_Population::YearShare: person-years),
+// as the formula texts' Population.OfCell reads it. The period and the
+// territory are those the cell asks for, whichever of them have a case: the
+// years of its member of the year field or of the year filter (within the
+// five years of its member or filter of the five-year field), else every
+// year from the table's first to its last; the districts of its member of
+// the district field or of the district filter, else the region (the
+// region's own figures too when they cover every district with figures in
+// the cell's years, or the population has no district figures). The other fields cover the cell's member, else every
+// value the field takes in the table. The sexes: those covered, and of a site of one sex (every topography covered, or
+// the topography group the cell is split by, of one sex in the vocabulary, TZOLAP_Population::SiteSex) only that sex. A
+// group the cell does not cover has none, and so has every group without a population, every group without a population
+// of its own in a covered stratum (region, district, year, sex) and every group of which a stratum of the cell's cases
+// has nobody (ZStrataWithoutPopulation): a rate of that group would divide those cases by the other strata's people.
+// The population is not known (Known false, Population.IsKnown) when a covered year of a covered territory has nobody
+// of a covered sex, or a covered patient's district is not known while the cell does not cover the whole region: the
 // rates are then blank rather than over other people.
 struct TZCellPopulation
 {

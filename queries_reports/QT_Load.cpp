@@ -535,7 +535,8 @@ void TfrmQT_Load::RunFieldQuery()
     if (!Targets.RunFieldQuery)
         return;
     SetStatus(QStringLiteral("Выполняется расчет данных"));
-    const TZValueResult<TZFieldQueryRun> run = Targets.RunFieldQuery(QT_Type(), FModel.SQL().SQLText());
+    const TZValueResult<TZFieldQueryRun> run =
+        Targets.RunFieldQuery(QT_Type(), FModel.SQL().SQLText(), FModel.SQL().SelectionDates());
     FModel.SQL().Clear();
     StatusPanel_2->clear();
     if (ZShowResult(run) && run.Value() == TZFieldQueryRun::NobodySelected)

@@ -47,8 +47,10 @@ struct TZQueryListTargets
     // vocabularies, so that no patient's data of the card limit a choice.
     std::function<void()> ResetValidators;
     // The analytic table (5) and the field-choice list (8) computed from
-    // the query's SQL and shown; a failure is refused with its reason.
-    std::function<TZValueResult<TZFieldQueryRun>(quint8 kind, const QString &sql)> RunFieldQuery;
+    // the query's SQL, with the dates its rows hold, and shown; a failure
+    // is refused with its reason.
+    std::function<TZValueResult<TZFieldQueryRun>(quint8 kind, const QString &sql, const TZSelectionDates &dates)>
+        RunFieldQuery;
     // The field choice of kinds 5 and 8: shown ("Выбор полей"), whether one
     // is made, and its lines for the summary.
     std::function<void(quint8 kind)> ChooseFields;

@@ -147,6 +147,16 @@ QString TZID_QT_Interval_SDate::GetSQL_WHERE()
                     end.isEmpty() ? QString() : QStringLiteral("(%1<=%2)").arg(FZFieldName, end)});
 }
 
+std::optional<TZDatePeriod> TZID_QT_Interval_SDate::Period() const
+{
+    if (FZNotValue || IsEmpty())
+        return std::nullopt;
+    const auto day = [this](const QVariant &bound) {
+        return IsOpen(bound) ? QDate() : ZSDateToDate(SDate(bound.toInt()));
+    };
+    return TZDatePeriod{day(FZBegValue), day(FZEndValue)};
+}
+
 void TZID_QT_Interval_SDate::WriteBody(QByteArray &text) const
 {
     ZAppendValueBytes(text, quint32(FZBegValue.toInt()), 2);

@@ -16,7 +16,9 @@
 // Only the date kinds are offered the no-value flag. A bound equal to the
 // kind's value for no value is open; a kind with no value given (which a
 // stored no-value flag on the other kinds can leave) yields no condition.
+#include "codec/ZYearShare.h"
 #include "queries_reports/ZQueries.h"
+#include <optional>
 
 class TZID_QT_CustomInterval : public TZID_QT
 {
@@ -52,6 +54,9 @@ public:
 
     QString GetDataText(bool showEmpty) override;
     QString GetSQL_WHERE() override;
+    // The days the criterion keeps, open where a bound is; none for "no
+    // date" or an empty criterion.
+    std::optional<TZDatePeriod> Period() const;
 
 protected:
     QVariant Normalized(const QVariant &value) const override;

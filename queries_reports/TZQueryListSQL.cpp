@@ -67,6 +67,12 @@ QList<TZQLTemplate> ZGetChosenTemplates(const TZCheckedVocTree &list)
     return templates;
 }
 
+std::optional<TZDatePeriod> TZSelectionDates::Of(const QString &column) const
+{
+    const auto it = FColumns.constFind(column);
+    return it == FColumns.cend() ? std::optional(TZDatePeriod()) : it.value();
+}
+
 TZQueryListSQL::TZQueryListSQL(TZQueryTmp &queryTmp) : FQueryTmp(queryTmp) {}
 
 QString TZQueryListSQL::JoinWhere(const TZQLTemplate &tmp, quint16 tables, bool forPrep)
@@ -97,7 +103,12 @@ QString TZQueryListSQL::GetSQL_OneTemplate(const QList<TZQLTemplate> &templates,
 {
     if (templates.isEmpty())
         RaiseGetSQL();
-    return SelectHead(onlyCalc) + FromId + CRLF + JoinWhere(templates.first(), TZQueryTmp::AllTables, false);
+    const QString joinWhere = JoinWhere(templates.first(), TZQueryTmp::AllTables, false);
+    FSelectionDates = {};
+    const QHash<QString, TZDatePeriod> periods = FQueryTmp.DatePeriods();
+    for (auto it = periods.cbegin(); it != periods.cend(); ++it)
+        FSelectionDates.Keep(it.key(), it.value());
+    return SelectHead(onlyCalc) + FromId + CRLF + joinWhere;
 }
 
 void TZQueryListSQL::ZLoadFormulaVars(TZBoolTreeExpr &expr)
@@ -141,9 +152,13 @@ QString TZQueryListSQL::GetSQL_Formula(const QList<TZQLTemplate> &templates, TZB
     };
 
     QStringList selects;
-    for (const TZQLVariable &v : std::as_const(FVariables))
+    FSelectionDates = {};
+    for (const TZQLVariable &v : std::as_const(FVariables)) {
         selects.append(QStringLiteral("SELECT DISTINCT A.DBCD,A.CD, ") + FlagList(&v) + QStringLiteral(" ") + CRLF
                        + FromId + CRLF + JoinWhere(templateOf(v.Number), TZQueryTmp::AllTables, false));
+        for (const QString &column : FQueryTmp.DatePeriods().keys())
+            FSelectionDates.Unknown(column);
+    }
     QString unionText = selects.join(CRLF + QStringLiteral("UNION") + CRLF);
     // Patients found by no template take part when the formula holds for them.
     if (expr.Calc_UseValues(0))
@@ -239,6 +254,7 @@ void TZQueryListSQL::Clear()
     FSQLText_Rep_Prep_WL.clear();
     FSQLText_Rep_Prep_DP.clear();
     FSQLText_Rep_Prep_CC.clear();
+    FSelectionDates = {};
 }
 
 TZResult ZCanChooseQueryTemplate(quint8 qtType, int chosenCount)

@@ -13,10 +13,13 @@
 //
 // Texts are built as interface text; every character is one byte of the
 // 8-bit text that is sent, so lengths count both alike.
+#include "codec/ZYearShare.h"
 #include "platform/core/TZResult.h"
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 class TZBoolTreeExpr;
 class TZCheckedVocTree;
@@ -47,6 +50,24 @@ struct TZQLTemplate
 // The checked templates of a template list in ascending order of their
 // codes, each with its identifier and the stored string its item carries.
 QList<TZQLTemplate> ZGetChosenTemplates(const TZCheckedVocTree &list);
+
+// The days a selection's rows hold in each date column, as the template
+// bounds them: one template keeps the rows (a tumour, with its diagnosis
+// date) to its date intervals, a column it does not bound is open; a
+// formula selects patients with all their rows, so a column that one of its
+// templates bounds is not known.
+class TZSelectionDates
+{
+public:
+    // The column's period (open on both sides where nothing bounds it);
+    // none when it is not known.
+    std::optional<TZDatePeriod> Of(const QString &column) const;
+    void Keep(const QString &column, const TZDatePeriod &period) { FColumns.insert(column, period); }
+    void Unknown(const QString &column) { FColumns.insert(column, std::nullopt); }
+
+private:
+    QHash<QString, std::optional<TZDatePeriod>> FColumns;
+};
 
 // A number of the formula: "F" and the digits as written, the number read.
 struct TZQLVariable
@@ -90,6 +111,8 @@ public:
     const QList<TZQLVariable> &Variables() const { return FVariables; }
     // The last formula as a condition on the flag sums.
     const QString &WhereOfExpr() const { return FWhereOfExpr; }
+    // The date columns' periods of the rows the last SQL text selects.
+    const TZSelectionDates &SelectionDates() const { return FSelectionDates; }
 
 private:
     QString JoinWhere(const TZQLTemplate &tmp, quint16 tables, bool forPrep);
@@ -108,6 +131,7 @@ private:
     QString FSQLText_Rep_Prep_CC;
     QList<TZQLVariable> FVariables;
     QString FWhereOfExpr;
+    TZSelectionDates FSelectionDates;
 };
 
 // Whether one more template may be chosen for the kind: a query list or

@@ -411,6 +411,19 @@ void TZQueryTmp::GetSQL_JOIN_WHERE(const QByteArray &text, quint16 tables, QStri
         result += QStringLiteral("WHERE ") + where.join(QStringLiteral("AND"));
 }
 
+QHash<QString, TZDatePeriod> TZQueryTmp::DatePeriods() const
+{
+    QHash<QString, TZDatePeriod> periods;
+    for (TZVocNode *n = FZVoc->FirstNode(); n; n = FZVoc->NextNode(n)) {
+        const auto *dates = dynamic_cast<const TZID_QT_Interval_SDate *>(Criterion(n));
+        if (!n->Data()->MI || !dates || !dates->IsChecked())
+            continue;
+        if (const std::optional<TZDatePeriod> period = dates->Period())
+            periods.insert(dates->ZFieldName(), *period);
+    }
+    return periods;
+}
+
 // With chemotherapy and hormone therapy both used, or neither but the
 // diagnosis, drugs are joined twice (H_F, H_G): the drug condition is then
 // written for each alias, joined by AND or OR.

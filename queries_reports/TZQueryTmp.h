@@ -15,8 +15,10 @@
 //
 // Table letters are the SQL aliases of the query; a table set has bit n for
 // table number n.
+#include "codec/ZYearShare.h"
 #include "queries_reports/ZQueries.h"
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -124,6 +126,9 @@ public:
     // the preparation reports (forPrep). Empty for a template without
     // conditions in the plain mode.
     void GetSQL_JOIN_WHERE(const QByteArray &text, quint16 tables, QString &result, bool forPrep);
+    // The periods the loaded template's ticked date intervals keep their
+    // columns to, by column ("C.DsSDate").
+    QHash<QString, TZDatePeriod> DatePeriods() const;
 
     const TZIsInfo &ZIsInfo() const { return FZIsInfo; }
     TClientDataSet *DataSet() const { return FDataSet; }

@@ -1,5 +1,6 @@
 #include "standin_server/VmSrReportService.h"
 #include "codec/ZStringProc.h"
+#include "codec/ZYearShare.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/TZVarArray.h"
 #include "platform/remote/DispCatalogue.h"
@@ -514,17 +515,6 @@ int LineOfRow(const QList<TLine> &lines, qint32 row)
 
 // --- rates ------------------------------------------------------------------
 
-// The part of a year the period covers: a rate over the period is per
-// 100 000 person-years, each year's population counted for that part.
-double YearShare(const TVmSrRepParams &params, qint32 year)
-{
-    const QDate first(year, 1, 1);
-    const QDate last(year, 12, 31);
-    const qint32 from = std::max(params.Beg, DayOf(first));
-    const qint32 to = std::min(params.End, DayOf(last));
-    return to < from ? 0.0 : double(to - from + 1) / double(first.daysInYear());
-}
-
 // The population of the period, of the region or the districts chosen; the
 // system population is the whole region's.
 TVmSrPopulation LoadPopulation(TVmSrDatabase &db, const TVmSrRepParams &params)
@@ -873,7 +863,9 @@ TVmSrRTResult ZVmSrCalcRT(TVmSrDatabase &db, const TVmSrRepParams &params)
             });
     });
     const TVmSrPopulation population = LoadPopulation(db, params);
-    const auto share = [&params](qint32 year) { return YearShare(params, year); };
+    // Per 100 000 person-years: each year's population counted for the part the period covers.
+    const TZDatePeriod period{DayZero.addDays(params.Beg), DayZero.addDays(params.End)};
+    const auto share = [&period](qint32 year) { return ZYearShare(period, year); };
     const qint32 firstYear = DayZero.addDays(params.Beg).year();
     const qint32 lastYear = DayZero.addDays(params.End).year();
     const qint32 high = std::max(1, MaxLineCode(lines));

@@ -9,7 +9,9 @@
 #include "olap/OLAP.h"
 #include "olap/ZOLAP_Func.h"
 #include "olap/ZOLAP_Table.h"
+#include "queries_reports/TZQueryListModel.h"
 #include "testing/ArrayCells.h"
+#include "testing/QueryTemplates.h"
 #include "testing/ReportFixture.h"
 #include <QLocale>
 #include <cmath>
@@ -169,6 +171,56 @@ TEST_F(OLAPRatesStandin, AnAgeGroupOfOneSexWithCasesAndNobodyIsBlankOverBothSexe
     EXPECT_EQ(rt.Note, note);
 }
 
+// A table of the tumours diagnosed from 01.07.23 to 30.06.24, as one
+// template selects them, divides by person-years, as the rates report over
+// the period does: 2023 (2 000 a year of age, 360 000) for its 184 days of
+// 365 and 2024 (180 000) for its 182 of 366, so its nine tumours (patients
+// 7, 13, 14, 4, 1, 6's first, 2, the rare site's man and 15) give
+//   9 / (360000·184/365 + 180000·182/366) · 100 000
+//   = 9 / (181 479.45 + 89 508.20) · 100 000 = 3.3212,
+// not 9 / 540 000 of the two whole years (1.6667). A formula of two
+// templates selects patients with every tumour of theirs: the table cannot
+// know the part of the years their dates cover, divides by whole years and
+// says so.
+TEST_F(OLAPRatesStandin, ATableOverPartOfAYearCountsPersonYears)
+{
+    ReportFixture::AddPopulation(db, 0, 2023, 2000);
+    const double personYears = 360000.0 * 184 / 365 + 180000.0 * 182 / 366;
+    ASSERT_NEAR(personYears, 270987.65, 0.01);
+    const double rate = 9 / personYears * 1e5;
+    const TVmSrRTResult rt = ZVmSrCalcRT(db, ReportFixture::Period(Day(2023, 7, 1), Day(2024, 6, 30)));
+    EXPECT_NEAR(Elements(rt.Crude).at({3, 0}), rate, 1e-9);
+
+    TTemplates templates;
+    const QByteArray secondHalfToFirstHalf =
+        templates.Stored([&] { templates.dsDate->Load(true, false, DayOf(2023, 7, 1), DayOf(2024, 6, 30)); });
+    TZQueryListModel model(templates.tmp);
+    model.Load_QT_Type(qtOLAP, false);
+    const auto load = [&](TZOLAP_Table &table, const QList<TZQLTemplate> &chosen) {
+        model.Recount(chosen);
+        model.SetChoiceTp(model.ChoiceTp(), chosen);
+        ASSERT_EQ(model.ZPrepareQuery(chosen, false, true).Focus, TZQLFocus::None);
+        ASSERT_TRUE(LoadedRows(table.Load(AnsiFromUnicode(model.SQL().SQLText()),
+                                          FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode, TopCode}),
+                                          rtDsCount_StatRate, model.SQL().SelectionDates())));
+        table.AddMeasure(1);
+    };
+    TZOLAP_Table table(&cds, vocs);
+    load(table, {{QStringLiteral("1"), secondHalfToFirstHalf}});
+    EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), rate, 1e-9);
+    EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_DS_Year", 2023}})["RAWCOUNT"].toDouble(),
+                2 / (360000.0 * 184 / 365) * 1e5, 1e-9); // patients 7 and 13
+    EXPECT_EQ(table.PopulationNote(), QString());
+
+    TZOLAP_Table formula(&cds, vocs);
+    load(formula, {{QStringLiteral("1"), secondHalfToFirstHalf}, {QStringLiteral("2"), templates.BornBefore1950()}});
+    EXPECT_TRUE(formula.PopulationNote().endsWith(
+        QStringLiteral("\r\nПоказатели рассчитаны на численность населения за полные годы: по формуле запроса "
+                       "отбираются пациенты со всеми их диагнозами, и период дат установления диагноза не "
+                       "определен.")))
+        << formula.PopulationNote().toStdString();
+}
+
 namespace {
 
 // Districts 1 (400 people of each sex at each age) and 2 (600) make up the
@@ -242,6 +294,24 @@ TEST_F(OLAPDistrictRates, ADistrictOfZerosHasNoFigures)
     table.Slice().SetFilter(QStringLiteral("Z_Patient_AreaCD"), {1, 2});
     EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(), 12.0 / 180000 * 1e5,
                 1e-9);
+}
+
+// District 3's first figures are typed for 2025: a cell of 2024 filtered to
+// districts 1 and 2 covers every district with figures in its year and
+// stays the region's (twelve tumours over 180 000), not the two districts'
+// 162 000 (district 2 of 500 here); over 2024 and 2025 it does not cover
+// district 3 and takes the districts' own figures, which 2025 lacks.
+TEST_F(OLAPDistrictRates, ADistrictsFiguresCountInTheYearsTheyAreFor)
+{
+    ReportFixture::AddPopulation(db, 2, 2024, 500);
+    ReportFixture::AddPopulation(db, 3, 2025, 300);
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table);
+    table.Slice().SetFilter(QStringLiteral("Z_Patient_AreaCD"), {1, 2});
+    EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(), 12.0 / 180000 * 1e5,
+                1e-9);
+    table.Slice().SetFilter(QStringLiteral("Z_DS_Year"), {2024, 2025});
+    EXPECT_EQ(table.Slice().EvaluateCell({})["RAWCOUNT"], QVariant(" "));
 }
 
 // 2023 has no population: over 2023-2024 the table's rates are blank and

@@ -341,7 +341,7 @@ TEST_F(PatientsSuppStandin, QueryListFormShowsTheChosenColumnsOfTheRowsSqliteFin
          {QStringLiteral("Сервер недоступен")}},
     };
     for (const auto &end : ends) {
-        form.Targets.RunFieldQuery = [&end](quint8, const QString &) { return end.run; };
+        form.Targets.RunFieldQuery = [&end](quint8, const QString &, const TZSelectionDates &) { return end.run; };
         sink.Clear();
         form.Execute();
         QStringList shown;

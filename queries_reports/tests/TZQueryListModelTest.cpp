@@ -137,4 +137,38 @@ TEST_F(QueryListModel, ResultMessageTellsTheCountOrTheError)
     }
 }
 
+// The diagnosis dates a run's rows hold: one template keeps its tumours to
+// its interval, open where a bound is; without one (or with "no date") the
+// column is open; a formula selects patients with all their tumours, so
+// once one of its templates bounds the dates they are not known.
+TEST_F(QueryListModel, SelectionDatesAreTheOneTemplatesInterval)
+{
+    model.Load_QT_Type(qtOLAP, false);
+    const QByteArray year2024 = templates.Digestive(2024);
+    const QByteArray fromJuly =
+        templates.Stored([&] { templates.dsDate->Load(true, false, DayOf(2023, 7, 1), ZNullSDate); });
+    const QByteArray noDate = templates.Stored([&] { templates.dsDate->Load(true, true, ZNullSDate, ZNullSDate); });
+    const QByteArray elderly = templates.BornBefore1950();
+    const struct
+    {
+        QList<TZQLTemplate> Chosen;
+        std::optional<TZDatePeriod> Dates;
+    } cases[] = {
+        {{{"1", year2024}}, TZDatePeriod{QDate(2024, 1, 1), QDate(2024, 12, 31)}},
+        {{{"1", fromJuly}}, TZDatePeriod{QDate(2023, 7, 1), QDate()}},
+        {{{"1", elderly}}, TZDatePeriod()},
+        {{{"1", noDate}}, TZDatePeriod()},
+        {{{"1", year2024}, {"2", elderly}}, std::nullopt},
+        {{{"1", elderly}, {"2", elderly}}, TZDatePeriod()},
+    };
+    for (const auto &c : cases) {
+        model.Recount(c.Chosen);
+        model.SetChoiceTp(model.ChoiceTp(), c.Chosen);
+        ASSERT_EQ(model.ZPrepareQuery(c.Chosen, false, true).Focus, TZQLFocus::None);
+        const std::optional<TZDatePeriod> dates = model.SQL().SelectionDates().Of(QStringLiteral("C.DsSDate"));
+        EXPECT_EQ(dates, c.Dates) << c.Chosen.size() << " " << model.MemoText.toStdString() << " "
+                                  << (dates ? dates->First.toString().toStdString() : "unknown");
+    }
+}
+
 } // namespace
