@@ -5,6 +5,7 @@
 #include "platform/core/TZVarArray.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrLoginThrottle.h"
+#include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrUpdateService.h"
 #include <QDateTime>
 #include <QHash>
@@ -229,6 +230,7 @@ private:
         state.Mac = mac;
         call.Session.SetCipher(std::make_unique<TRc6SessionCipher>(sessionKey));
         call.Session.LogIn(userCd, TVmSrRights::Load(call.Db, userCd));
+        ZVmSrNoteRefsAtLogin(call.Session, call.Db);
         // Users with the encryption right get their data packets enciphered.
         call.Session.SetDataEncryption((userOpt & UserOptEncryption) != 0);
         FActive.insert(userCd, &call.Session);

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -91,12 +90,11 @@ QString UnknownRefText(qint32 refNo)
     return QStringLiteral("Справочник с номером %1 не найден").arg(refNo);
 }
 
-// The rows are noted as the session's before they are read: a change
-// between the two is told once more, never missed.
-QByteArray ReadTable(TVmSrProviderRead &read, qint32 refNo, const TRefTable &table)
+// A read notes nothing as the session's: the windows that read a reference
+// for a copy of their own leave the program's copy as it was, and that one
+// is rebuilt only when a card open (1) or 41 tells the change.
+QByteArray ReadTable(TVmSrProviderRead &read, const TRefTable &table)
 {
-    if (read.MaxRecords != 0)
-        ZVmSrNoteRefRead(read.Session, read.Db, refNo);
     TVmSrQuery query(read.Db.Handle(), QStringLiteral("SELECT %1 FROM %2 ORDER BY CD").arg(table.Columns, table.Table));
     return ZVmSrQueryPacket(query, read.MaxRecords, read.Limits, {QStringLiteral("CD")});
 }
@@ -481,11 +479,6 @@ void RefuseMissing(TVmSrDatabase &db, const TCodeColumn &column, const QVariant 
                                  .arg(column.Holder->Holders));
 }
 
-bool IsReported(qint32 refNo)
-{
-    return std::find(std::begin(ReportedRefs), std::end(ReportedRefs), refNo) != std::end(ReportedRefs);
-}
-
 // Every write to a reported reference's table, whoever makes it, raises the
 // reference's change number in REFCHANGE by the registry's own triggers, in
 // the write's transaction: a refused save raises nothing. A registry made
@@ -567,10 +560,12 @@ QString ZVmSrRefTableName(qint32 refNo)
     return table ? table->Table : QString();
 }
 
-void ZVmSrNoteRefRead(TVmSrSession &session, TVmSrDatabase &db, qint32 refNo)
+void ZVmSrNoteRefsAtLogin(TVmSrSession &session, TVmSrDatabase &db)
 {
-    if (IsReported(refNo))
-        session.State<TVmSrRefSeen>().Numbers.insert(refNo, ChangeNumbers(db).value(refNo));
+    const QHash<qint32, qint64> now = ChangeNumbers(db);
+    auto &seen = session.State<TVmSrRefSeen>().Numbers;
+    for (const qint32 refNo : ReportedRefs)
+        seen.insert(refNo, now.value(refNo));
 }
 
 qint32 ZVmSrTakeChangedRefs(TVmSrSession &session, TVmSrDatabase &db)
@@ -602,7 +597,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<
         };
         const TRefTable *table = RefTable(refNo);
         dispatcher.RegisterProvider(providers.value(refNo), TVmSrAccess::LoggedIn,
-                                    [table, refNo](TVmSrProviderRead &read) { return ReadTable(read, refNo, *table); });
+                                    [table](TVmSrProviderRead &read) { return ReadTable(read, *table); });
     }
     dispatcher.RegisterProvider(QStringLiteral("ZDSP_Work"), TVmSrAccess::LoggedIn, ReadZRef);
 

@@ -5,7 +5,7 @@
 // supplementary blobs of templates, and the delete mode that one session at
 // a time may hold (shared with the card service, whose edits it keeps
 // out), taken under the session's latest edit bracket, and the references
-// changed since a session read them.
+// changed since a session was told of them.
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -42,15 +42,20 @@ QVariantList ZVmSrNamedCodes(TVmSrDatabase &db, const QString &table, const QStr
 void ZVmSrCheckNamedCodesStand(TVmSrDatabase &db, const QString &table, const QVariantList &before,
                                const QVariantList &now);
 
-// The user references a session's program holds, as it last read them or
-// was last told of them: the references whose rows changed since then are
-// told once, when a card is opened (1) and when the program asks (41), so
-// that the program reads them again before it offers their rows.
+// The user references a session's program offers on its cards, as they
+// stood at its login or when it was last told of them: the references whose
+// rows changed since then are told once, when a card is opened (1) and when
+// the program asks (41), so that the program rebuilds its copy before it
+// offers their rows. A read of a reference's provider notes nothing: the
+// windows that read one keep a copy of their own, and the program's copy
+// follows only what the two calls told.
 
-// Notes that the session read the reference's rows as they are stored now.
-// A reference it never read, nor was told of, counts as changed.
-void ZVmSrNoteRefRead(TVmSrSession &session, TVmSrDatabase &db, qint32 refNo);
+// Notes every reference as it stands now; a login calls it before its
+// answer, so that the program's start-up reads see at least as much and a
+// fresh session is not told everything. A reference the session was not
+// given so (a session logged in otherwise) counts as changed.
+void ZVmSrNoteRefsAtLogin(TVmSrSession &session, TVmSrDatabase &db);
 
-// The references whose rows changed since the session read them or was
-// last told (bit n: reference n), now noted as told.
+// The references whose rows changed since the session's login or since it
+// was last told (bit n: reference n), now noted as told.
 qint32 ZVmSrTakeChangedRefs(TVmSrSession &session, TVmSrDatabase &db);

@@ -9,6 +9,7 @@
 #include "standin_server/VmSrDemoPatients.h"
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrLimits.h"
+#include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrServices.h"
 #include <QSet>
@@ -22,7 +23,8 @@
 #include <utility>
 
 // Sessions logged in as the registry's users, one per user code, made on
-// first use: in-process calls as that user.
+// first use: in-process calls as that user, told of the references changed
+// since then as a login leaves them.
 class TVmSrTestSessions
 {
 public:
@@ -34,6 +36,7 @@ public:
         if (!session) {
             session = std::make_unique<TVmSrSession>(user, QStringLiteral("test"));
             session->LogIn(user, TVmSrRights::Load(FDb, user));
+            ZVmSrNoteRefsAtLogin(*session, FDb);
         }
         return *session;
     }

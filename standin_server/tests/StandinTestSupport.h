@@ -5,6 +5,7 @@
 #include "platform/remote/DispSignatures.h"
 #include "platform/remote/TSocketConnection.h"
 #include "standin_server/VmSrDispatcher.h"
+#include "standin_server/VmSrRefService.h"
 #include "standin_server/VmSrRights.h"
 #include "standin_server/VmSrServerThread.h"
 #include "standin_server/VmSrServices.h"
@@ -35,7 +36,8 @@ private:
 };
 
 // A login stand-in for tests: 337 logs the session in as the user code
-// given in the Restart argument; 376 ends the caller's own session.
+// given in the Restart argument, noting the references as a login does;
+// 376 ends the caller's own session.
 inline void ZTestLogin(TVmSrDispatcher &dispatcher)
 {
     dispatcher.RegisterMethod(
@@ -43,6 +45,7 @@ inline void ZTestLogin(TVmSrDispatcher &dispatcher)
         [](TVmSrCall &call) {
             const qint16 user = qint16(call.Int(ZArg::Login::Restart));
             call.Session.LogIn(user, TVmSrRights::Load(call.Db, user));
+            ZVmSrNoteRefsAtLogin(call.Session, call.Db);
             call.Set(ZArg::Login::UserCode, qint32(user));
             call.SetCode(ZVmSr_Ok);
             return QVariant();

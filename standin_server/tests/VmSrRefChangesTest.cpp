@@ -5,6 +5,7 @@
 // is refused, or one that writes no reported reference, tells nothing.
 #include "platform/remote/DispSignatures.h"
 #include "standin_server/VmSrDeltaApply.h"
+#include "standin_server/VmSrRefService.h"
 #include "testing/StandinServiceFixture.h"
 #include <functional>
 
@@ -168,6 +169,47 @@ TEST_F(RefChanges, EveryRoadThatWritesAReportedReferenceTellsIt)
         else
             EXPECT_TRUE(refusal.contains(road.Refused)) << refusal.toStdString();
         EXPECT_EQ(Told(), road.Told);
+        EXPECT_EQ(Told(), 0);
+    }
+}
+
+// The windows that read a reference for a copy of their own (the reference's
+// window closed unchanged, the report dialogs, the formula templates reading
+// the query templates) leave the program's copy as it was: a change PETROV
+// reads between IVANOV's write and his telling is still told, once.
+TEST_F(RefChanges, AReadBetweenTheWriteAndTheTellingLeavesTheChangeTold)
+{
+    const struct
+    {
+        const char *Provider;
+        qint32 RefNo; // written
+        qint32 Told;
+    } reads[] = {
+        {"Provider_PolicyCompany", 1, 1 << 1},
+        {"Provider_Area", 2, 1 << 2},
+        {"Provider_SubArea", 3, 1 << 3},
+        {"Provider_ObsOrg", 4, 1 << 4},
+        {"Provider_MedOrg", 5, 1 << 5},
+        {"Provider_SurgDoc", 6, 1 << 6},
+        {"Provider_SendOrg", 7, 1 << 7},
+        {"Provider_Section", 8, 1 << 8},
+        {"Provider_UserPrep", 9, 1 << 9},
+        {"DSP_ZLab", 20, 1 << 20},
+        // A new formula is read with the query templates, whose table it shares.
+        {"Provider_QLT", 15, 1 << 11},
+    };
+    EXPECT_EQ(Told(), 0); // PETROV logged in before every write
+    for (const auto &read : reads) {
+        SCOPED_TRACE(read.Provider);
+        const QString table = ZVmSrRefTableName(read.RefNo);
+        const qint32 cd = FreeCode(table);
+        const QString refusal =
+            read.RefNo == 15 ? Apply(ZDisp::RefUser_Apply, 15, TemplateFields,
+                                     {Insert({cd, QStringLiteral("Формула"), 2, QByteArray("data")})})
+                             : ApplyPlain(read.RefNo, {Insert({cd, QStringLiteral("Новая"), QStringLiteral("N")})});
+        ASSERT_EQ(refusal, QString());
+        Read(As(Petrov), QString::fromLatin1(read.Provider));
+        EXPECT_EQ(Told(), read.Told);
         EXPECT_EQ(Told(), 0);
     }
 }

@@ -1,5 +1,6 @@
 // Vocabulary data and the references' edit bracket between two sessions,
 // and the references a session is told have changed.
+#include "StandinLoginClient.h"
 #include "StandinTestSupport.h"
 #include "codec/ZSliceFormat.h"
 #include "platform/dataset/DataPacket.h"
@@ -21,13 +22,6 @@ struct TClient : TTestLoginClient
         conn.AppServer()->Call(dispId, args);
         return args.last().toInt();
     }
-    qint32 ChangedMask()
-    {
-        QVariantList args{0};
-        conn.AppServer()->Call(ZDisp::RefUser_GetChanged, args);
-        EXPECT_EQ(ZDispOut(args, ZArg::RefUser_GetChanged::Code), QVariant(qint32(0)));
-        return ZDispOut(args, ZArg::RefUser_GetChanged::ChangedMask).toInt();
-    }
 };
 
 TEST(VmSrVocService, EditBracketIsHeldByOneSessionPerReference)
@@ -46,21 +40,32 @@ TEST(VmSrVocService, EditBracketIsHeldByOneSessionPerReference)
     EXPECT_EQ(a.Code(38, 9), 0);
 }
 
-TEST(VmSrVocService, ChangedReferencesSinceTheSessionLastAsked)
+// A session logged in is told only what changed after its login: a change
+// made before it is in what its program reads at its start, and one made
+// after it is told once.
+TEST(VmSrVocService, ChangedReferencesSinceTheLoginOrTheLastTelling)
 {
-    TStandinThread standin(ZTestLogin);
-    TClient a(standin.Port(), 1);
-    const qint32 all = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5) | (1 << 6) | (1 << 7) | (1 << 8) | (1 << 9)
-                       | (1 << 11) | (1 << 20);
-    EXPECT_EQ(a.ChangedMask(), all);
-    EXPECT_EQ(a.ChangedMask(), 0);
-    {
+    TStandinThread standin;
+    const auto rename = [&](const QString &name) {
         TVmSrDatabase db;
         db.Open(standin.DbFile());
-        db.ExecScript(QStringLiteral("UPDATE SURGDOC SET Name = 'Другой' WHERE CD = 1"));
-    }
-    EXPECT_EQ(a.ChangedMask(), 1 << 6);
-    EXPECT_EQ(a.ChangedMask(), 0);
+        TVmSrQuery query(db.Handle(), QStringLiteral("UPDATE SURGDOC SET Name = ? WHERE CD = 1"));
+        query.Bind(1, name);
+        query.Exec();
+    };
+    rename(QStringLiteral("Прежний"));
+    TLoginClient petrov(standin.Port());
+    ASSERT_EQ(petrov.Login(QStringLiteral("PETROV"), QStringLiteral("qzv80461")).Code, 0);
+    const auto told = [&] {
+        QVariantList args{0};
+        petrov.Server().Call(ZDisp::RefUser_GetChanged, args);
+        EXPECT_EQ(ZDispOut(args, ZArg::RefUser_GetChanged::Code), QVariant(qint32(0)));
+        return ZDispOut(args, ZArg::RefUser_GetChanged::ChangedMask).toInt();
+    };
+    EXPECT_EQ(told(), 0);
+    rename(QStringLiteral("Другой"));
+    EXPECT_EQ(told(), 1 << 6);
+    EXPECT_EQ(told(), 0);
 }
 
 TEST(VmSrVocService, EmptyDataRemovesTheVocabulary)
@@ -96,7 +101,8 @@ QString RefusalOf(TVmSrTestRegistry &registry, qint16 user, qint32 dispId, const
 
 // A card opened after another session changed a reference tells that
 // reference once, as call 41 does: the two share what the session was told.
-// What the session read itself, or was told, is not told again.
+// What the session was told is not told again; a change it read through the
+// provider since is still told.
 TEST(VmSrVocService, ACardOpenedAfterAnotherSessionChangedAReferenceTellsItOnce)
 {
     TVmSrTestRegistry registry;
@@ -136,7 +142,8 @@ TEST(VmSrVocService, ACardOpenedAfterAnotherSessionChangedAReferenceTellsItOnce)
 
     addDistrict(92);
     registry.Read(petrov, QStringLiteral("Provider_Area"));
-    EXPECT_EQ(openCard(), 0);
+    EXPECT_EQ(openCard(), 1 << 2);
+    EXPECT_EQ(asked(), 0);
 }
 
 // A user held to his districts reads the districts reference but does not

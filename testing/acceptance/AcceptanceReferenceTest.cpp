@@ -1,7 +1,8 @@
 // The user references as their editors leave them: a district added,
 // renamed or deleted in its reference, by the user or by another user, is
 // offered at once by the card, opened or new (and the user's own change by
-// the report dialog), without a new login, and its population is typed for a year
+// the report dialog), without a new login, also when a window read the
+// districts for itself meanwhile, and its population is typed for a year
 // stored before it; a change the server refuses is shown, naming what
 // refers to the row, leaves the reference's window on what is stored and is
 // not sent again, in each window that edits a reference; the lists of
@@ -26,6 +27,7 @@ namespace {
 const QString kDistricts = QStringLiteral("РАЙОНЫ");
 const QString kRegistries = QStringLiteral("РАЙОННЫЕ ВЕЛМОРЫ");
 const QString kForm7 = QStringLiteral("Форма №7");
+const QString kForm35 = QStringLiteral("Форма №35");
 const QString kAnalytic = QStringLiteral("Аналитические таблицы и диаграммы");
 const QString kFieldChoice = QStringLiteral("Выбор полей и показателей аналитической таблицы");
 const QString kFieldLists = QStringLiteral("Шаблоны списков полей");
@@ -450,6 +452,88 @@ TEST_F(AcceptanceReference, ANewCardOffersTheDistrictsAnotherUserChanged)
                        {names.value(0)})
                   .toString(),
               reused);
+}
+
+// A district another user adds or renames is what the next new card and the
+// next opened card offer, also when a window read the districts for a copy
+// of its own meanwhile: the districts window closed with "Отмена", or form
+// No. 35 opened and left. Each of the four rounds makes a change of its own.
+TEST_F(AcceptanceReference, AWindowThatReadsTheDistrictsLeavesAnotherUsersChangeToTheCards)
+{
+    const qint64 cd = PatientOfOwnRegistry();
+    ASSERT_NE(cd, 0);
+    const qint32 dbcd = SqlValue("SELECT DBCD FROM SYSINFO").toInt();
+    const qint32 district = SqlValue("SELECT MAX(CD) + 1 FROM AREA").toInt();
+    const QStringList names = {QStringLiteral("Морской"), QStringLiteral("Приморский"), QStringLiteral("Портовый"),
+                               QStringLiteral("Причальный")};
+    const QStringList patient = {QStringLiteral("Приморцев"), QStringLiteral("Глеб"), QStringLiteral("Ильич")};
+
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Walk;
+    } windows[] = {
+        {"the districts window closed with Отмена",
+         [&] {
+             const QPointer<QWidget> reference = OpenDistricts();
+             ASSERT_TRUE(reference);
+             Press(reference, QStringLiteral("Отмена"));
+             ASSERT_TRUE(WaitClosed(kDistricts));
+         }},
+        {"form No. 35 opened and left",
+         [&] {
+             OpenMenu({QStringLiteral("Отчеты"), kForm35});
+             const QPointer<QWidget> dialog = WaitWindow(kForm35);
+             ASSERT_TRUE(dialog);
+             Press(dialog, QStringLiteral("Выход"));
+             ASSERT_TRUE(WaitClosed(kForm35));
+         }},
+    };
+    const struct
+    {
+        const char *Name;
+        std::function<QStringList()> Offered;
+    } cards[] = {
+        {"the next new card",
+         [&] {
+             const QPointer<QWidget> patients = OpenPatients();
+             const QPointer<QWidget> card =
+                 patients ? OpenNewCard(patients, patient, QStringLiteral("17.04.65")) : nullptr;
+             if (!card)
+                 return QStringList{QStringLiteral("no card")};
+             const QStringList items = FieldItems(card, kDistrict);
+             Press(card, QStringLiteral("Отмена"));
+             WaitClosed(kCard);
+             CloseBox(patients);
+             WaitClosed(kPatients);
+             return items;
+         }},
+        {"the next opened card", [&] { return CardDistricts(cd); }},
+    };
+
+    RunLoggedIn([&] {
+        qsizetype round = 0;
+        for (const auto &window : windows)
+            for (const auto &card : cards) {
+                SCOPED_TRACE(std::string(window.Name) + ", " + card.Name);
+                const QString name = names.value(round);
+                // IVANOV's change, as his session writes it.
+                if (round == 0)
+                    Exec(QStringLiteral("INSERT INTO AREA VALUES (%1, %2, '%3', '%2', 24000, 24000, 2, 2, 1)")
+                             .arg(dbcd)
+                             .arg(district)
+                             .arg(name));
+                else
+                    Exec(QStringLiteral("UPDATE AREA SET Name = '%1' WHERE CD = %2").arg(name).arg(district));
+                window.Walk();
+                const QStringList offered = card.Offered();
+                EXPECT_TRUE(Offers(offered, name)) << offered.join(QStringLiteral(", ")).toStdString();
+                if (round > 0) {
+                    EXPECT_FALSE(Offers(offered, names.value(round - 1)));
+                }
+                ++round;
+            }
+    });
 }
 
 // A deletion the server refuses, in each window that edits a reference:
