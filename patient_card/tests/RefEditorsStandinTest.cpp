@@ -23,8 +23,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -658,11 +660,18 @@ TEST_F(RefEditorsStandin, NewDistrictsTakeTheFreeCodesUpTo127)
             editor->Root_BitBtn_Ok()->click();
         });
         form.ToolButton_Add->click();
-        const int shown = driver.Shown;
         sink.Clear();
         if (!c.Refused.isEmpty()) {
+            // An editor that opens all the same is noted and cancelled.
+            const auto opened = std::make_shared<bool>(false);
+            QTimer::singleShot(0, editor, [editor, opened] {
+                *opened = editor->isVisible();
+                if (*opened)
+                    editor->Root_BitBtn_Cancel()->click();
+            });
             form.ToolButton_Add->click();
-            EXPECT_EQ(driver.Shown, shown);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(*opened);
         }
         QStringList texts;
         for (const auto &box : sink.Shown())
