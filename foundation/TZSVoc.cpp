@@ -6,6 +6,7 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -25,6 +26,24 @@ qint64 idNumber(const QByteArray &id)
 int compareBytes(const QByteArray &a, const QByteArray &b)
 {
     return a.compare(b, Qt::CaseSensitive);
+}
+
+// Two IDs by their numbers when both are whole numbers, else (and between
+// equal numbers) by their text.
+int compareIdNumbers(const QByteArray &a, const QByteArray &b)
+{
+    const auto number = [](const QByteArray &id) -> std::optional<quint64> {
+        const QByteArray digits = id.trimmed();
+        bool ok =
+            !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const quint64 value = ok ? digits.toULongLong(&ok) : 0;
+        return ok ? std::optional(value) : std::nullopt;
+    };
+    const std::optional<quint64> x = number(a);
+    const std::optional<quint64> y = number(b);
+    if (x && y && *x != *y)
+        return *x < *y ? -1 : 1;
+    return compareBytes(a, b);
 }
 
 void joinText(QString &result, const QString &text, bool isComma, bool isReturn)
@@ -205,6 +224,7 @@ void TZSVoc::SortItems(TZSortType sortType)
     std::vector<size_t> order(FItems.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
+    const auto compareIds = ZIdsByNumber ? compareIdNumbers : compareBytes;
     auto less = [&](size_t a, size_t b) {
         const TZLVocItemData *x = FItems[a].get();
         const TZLVocItemData *y = FItems[b].get();
@@ -217,14 +237,14 @@ void TZSVoc::SortItems(TZSortType sortType)
         int c = 0;
         switch (sortType) {
         case zstID_Text:
-            c = compareBytes(x->ID, y->ID);
+            c = compareIds(x->ID, y->ID);
             if (c == 0)
                 c = compareBytes(x->Text, y->Text);
             break;
         case zstText_ID:
             c = compareBytes(x->Text, y->Text);
             if (c == 0)
-                c = compareBytes(x->ID, y->ID);
+                c = compareIds(x->ID, y->ID);
             break;
         default:
             c = numbers[a] < numbers[b] ? -1 : numbers[a] > numbers[b] ? 1 : compareBytes(x->Text, y->Text);

@@ -127,6 +127,9 @@ public:
 
     bool ZSorted = false;
     TZSortType ZDefaultSortType = zstNone;
+    // In the orders by ID, IDs that are whole numbers go by their numbers
+    // ("2" before "12", "04" beside "4"); other IDs by their text.
+    bool ZIdsByNumber = false;
     QByteArray ZCaption;
 
 protected:

@@ -95,8 +95,10 @@ TfrmID_RU::TfrmID_RU(TZSession &ASession, QWidget *parent)
     FHeight_Panel_D_Data = DesignedDataHeight;
     ZLoad_RecInfo(true, QStringLiteral("Запись справочника"), false);
     connect(ZComboBox_Data, &TZComboBox::Change, this, [this] { ZComboBox_DataChange(); });
-    // Enter with any modifier, the keypad's included, is left alone.
-    auto *enter = new TZEnterMovesFocus(this, {.Refused = Qt::KeyboardModifierMask});
+    // Enter with any modifier, the keypad's included, is left alone. The
+    // fields lose Enter before their own handling; on "Ok", "Отмена" and
+    // any other control the window's filter moves on from it.
+    TZEnterMovesFocus *enter = ZEnterMovesFocus(this, {.Refused = Qt::KeyboardModifierMask});
     for (QWidget *w : {static_cast<QWidget *>(Edit_Name), static_cast<QWidget *>(Edit_ID),
                        static_cast<QWidget *>(ZComboBox_Data), static_cast<QWidget *>(Edit_Formula)}) {
         w->installEventFilter(this);
@@ -131,8 +133,7 @@ void TfrmID_RU::Load(TZMode AMode, TZRefUser *AZRefUser)
         if (kind == rukExt)
             static_cast<TZRefUserExt *>(FZRU)->Load_NewIdNumbers();
         else if (kind == rukWithInfo)
-            // Written as the stored districts' codes are: the plain number.
-            Edit_ID->setText(QString::number(ZFirstFreeFieldValue(FZRU->ZCDS(), 0, QStringLiteral("CD"), false)));
+            ProposeCode();
         else if (kind == rukTemplate)
             static_cast<TZRefUserExtWithData *>(FZRU)->Load_NewIdNumber();
         break;
@@ -317,13 +318,21 @@ bool TfrmID_RU::ZValidate()
     return true;
 }
 
+// A new district is offered the first free code, in two digits ("04"),
+// and is stored with it; none when the codes are used up (the insert then
+// says so).
+void TfrmID_RU::ProposeCode()
+{
+    const TZValueResult<qint32> code = ZFirstFreeCode(*FZRU);
+    Edit_ID->setText(code.HasValue() ? CodeOf2Digits(code.Value()) : QString());
+}
+
 bool TfrmID_RU::ZInsertNew()
 {
     const TZRefUserKind kind = ZRefUserKind(*FZRU);
     TClientDataSet *cds = FZRU->ZCDS();
-    const TZValueResult<qint32> key = kind == rukTemplate || kind == rukWithInfo || IsLocDB(*FZRU)
-                                          ? ZFirstFreeFieldValue(cds, 0, QStringLiteral("CD"), false)
-                                          : FZRU->GetNewCounterKey();
+    const TZValueResult<qint32> key =
+        kind == rukTemplate || kind == rukWithInfo || IsLocDB(*FZRU) ? ZFirstFreeCode(*FZRU) : FZRU->GetNewCounterKey();
     if (!ZShowResult(key))
         return false;
     const qint32 code = key.Value();
@@ -345,9 +354,9 @@ bool TfrmID_RU::ZInsertNew()
         if (Edit_ID->text().trimmed().isEmpty())
             Edit_ID->setText(QString::number(code));
     }
-    if (IsLocDB(*FZRU)) {
-        // The registry's code text is its code; the editor shows it as well,
-        // so that the save step keeps it.
+    if (IsLocDB(*FZRU) || kind == rukWithInfo) {
+        // The code text of a registry or a district is its code; the editor
+        // shows it as well, so that the save step keeps it.
         Edit_ID->setText(CodeOf2Digits(code));
         FZRU->Field_ID()->SetAsString(Edit_ID->text());
     }

@@ -74,6 +74,7 @@ private:
     bool IsChanged() const;
     bool IsDuplicate(const QString &AFieldName, const QString &AValue) const;
     void SetEditable();
+    void ProposeCode();
     int FittedWidth();
 
     qint16 FZData = -1;

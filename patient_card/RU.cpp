@@ -249,8 +249,13 @@ void TfrmRefUser::OpenRow(TZMode AMode)
 
 void TfrmRefUser::ToolButton_AddClick()
 {
-    if (IsActive(ToolButton_Add))
-        OpenRow(mdADD);
+    if (!IsActive(ToolButton_Add))
+        return;
+    // A district's code is counted here: with none left nothing is offered,
+    // and the rows added so far stay pending for Ok.
+    if (ZRefUserKind(*FZRU) == rukWithInfo && !ZShowResult(ZFirstFreeCode(*FZRU)))
+        return;
+    OpenRow(mdADD);
 }
 
 void TfrmRefUser::ToolButton_EditClick()

@@ -3,6 +3,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/TZComboBox.h"
 #include "foundation/ZEncryptComp.h"
+#include "patient_card/TZRefUserID.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/TZVarArray.h"
@@ -650,6 +651,9 @@ TZRefUserWithInfo::TZRefUserWithInfo(qint32 AID_RU, const QString &AZCaption, co
       FZID_RU_Label_Data_Caption(AZID_RU_Label_Data_Caption),
       FZSVoc_Info(AZSVoc_Info)
 {
+    // A district's code text is its number, stored with or without a
+    // leading "0": the lists go by the number.
+    ZIdsByNumber = true;
     if (TField *zInfo = OptionalField(AZ_InfoField))
         zInfo->SetDisplayLabel(AZ_Info_DisplayLabel);
 }
@@ -748,6 +752,18 @@ qint32 ZFirstFreeFieldValue(TClientDataSet *ADataSet, qint32 AStart, const QStri
     if (ADataSet->Filtered() && !AKeepFilter)
         ADataSet->SetFiltered(false);
     return FirstFreeInView(ADataSet, AFieldName, AStart == 0 ? 1 : AStart);
+}
+
+TZValueResult<qint32> ZFirstFreeCode(const TZRefUser &ARefUser)
+{
+    // A patient's code carries his district in its top byte, and the code
+    // is a signed 32-bit number: 128 and above would turn it negative.
+    constexpr qint32 MaxDistrictCode = 127;
+    constexpr qint32 MaxCode = 32767;
+    const qint32 code = ZFirstFreeFieldValue(ARefUser.ZCDS(), 0, QStringLiteral("CD"), false);
+    if (code > (ARefUser.ID_RU() == ZRefUserNumber(TZRefUserID::Districts) ? MaxDistrictCode : MaxCode))
+        return TZResult::Refused(QStringLiteral("Свободные коды справочника закончились"));
+    return code;
 }
 
 QByteArray ZFormulaToDataVL(const QString &AFormulaText, const QByteArray &ASQLText)

@@ -380,6 +380,10 @@ std::unique_ptr<TZRefUser> ZCreateRefUser(const TZRefUserEntry &entry, TZClientD
 // The first code not taken in an integer column, counted from AStart (1
 // when 0) over the rows of the dataset (all of them unless AKeepFilter).
 qint32 ZFirstFreeFieldValue(TClientDataSet *ADataSet, qint32 AStart, const QString &AFieldName, bool AKeepFilter);
+// The code of a row added on the client: the first free code of the
+// reference's rows, refused when every code its rows may take is used (a
+// district's code ends at 127, every other at the 16-bit limit).
+TZValueResult<qint32> ZFirstFreeCode(const TZRefUser &ARefUser);
 // The data string of a formula template: the formula text and, when there
 // is one, the SQL text, each as a Z2-string.
 QByteArray ZFormulaToDataVL(const QString &AFormulaText, const QByteArray &ASQLText);

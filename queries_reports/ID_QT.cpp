@@ -273,7 +273,9 @@ void TfrmID_QT::BuildControls()
                 (radio == RadioButton_Yes ? RadioButton_No : RadioButton_Yes)->setChecked(false);
         });
     }
-    auto *enter = new TZEnterMovesFocus(this, {});
+    // The inputs lose Enter before their own handling; on "Выбрать",
+    // "Очистить", "Ok" and "Отмена" the window's filter moves on from it.
+    TZEnterMovesFocus *enter = ZEnterMovesFocus(this);
     for (QWidget *panel : Panels())
         for (QWidget *input : Inputs(panel)) {
             input->installEventFilter(this);

@@ -142,6 +142,29 @@ TEST(TZSVocItems, SortOrdersAndDisplayTexts)
     }
 }
 
+// Codes that are numbers, some with a leading "0", listed with the codes in
+// front: by the numbers, not as texts (119, 12, 120, ...); a text code after
+// them, no code first. Beside an equal name the smaller number goes first.
+TEST(TZSVocItems, IdsByNumberGoInTheOrderOfTheirNumbers)
+{
+    TZSVoc svoc(false, siPointAndSpace, true, zstNone, false);
+    svoc.ZIdsByNumber = true;
+    loadFrom(svoc, svocString({{"K", "119", 119},
+                               {"L", "12", 12},
+                               {"M", "120", 120},
+                               {"N", "2", 2},
+                               {"O", "04", 4},
+                               {"P", "A1", 7},
+                               {"Q", "1", 1},
+                               {"R", "", 9}}));
+    svoc.LoadItems(tvBegin);
+    EXPECT_EQ(svoc.Objects(), QList<qint32>({9, 1, 2, 4, 12, 119, 120, 7})) << svoc.Strings().join(" | ").toStdString();
+
+    loadFrom(svoc, svocString({{"Z", "10", 10}, {"Z", "9", 9}}));
+    svoc.LoadItems(tvEnd);
+    EXPECT_EQ(svoc.Objects(), QList<qint32>({9, 10}));
+}
+
 TEST(TZSVocItems, NumericIdOrderRaisesOnATextIdAndKeepsTheOrder)
 {
     TZSVoc svoc(false, siPointAndSpace, true, zstNone, false);

@@ -23,8 +23,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -597,6 +599,89 @@ TEST_F(RefEditorsStandin, ShownModallyTheWindowHidesItsCallerAndAnswersOkAfterAn
     EXPECT_TRUE(callerHidden);
     EXPECT_FALSE(caller.isHidden());
     EXPECT_EQ(Reread(8).size(), 4);
+}
+
+// Enter on the item editor's "Ok" and "Отмена" moves on as from its fields:
+// the editor stays open with what was typed, and a click on Ok adds the row.
+TEST_F(RefEditorsStandin, EnterOnTheItemEditorsButtonsMovesOn)
+{
+    auto surgeons = Make(6, Session().AppServer);
+    TfrmRefUser form(Session(), refUsers);
+    form.ZLoadRefUser(*surgeons, mdEDIT);
+    TfrmID_RU *editor = form.ItemEditor();
+    const QString name = QStringLiteral("Новиков Петр Ильич");
+    driver.WhenShown(editor, [editor, name] {
+        editor->Edit_Name->setText(name);
+        for (QPushButton *button : {editor->Root_BitBtn_Ok(), editor->Root_BitBtn_Cancel()}) {
+            SCOPED_TRACE(button->text().toStdString());
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_NE(editor->focusWidget(), button);
+            EXPECT_EQ(editor->Edit_Name->text(), name);
+        }
+        editor->Root_BitBtn_Ok()->click();
+    });
+    form.ToolButton_Add->click();
+    EXPECT_EQ(driver.Shown, 1);
+    EXPECT_TRUE(surgeons->ZCDS()->Locate("Name", name));
+    form.BitBtn_Cancel->click();
+}
+
+// A new district is offered the first free code in two digits and stored
+// with it. With the codes up to 126 taken, the next one gets 127; a further
+// "Добавление" is refused at once, as a district takes no code above 127,
+// and the district added before stays pending and is stored on Ok.
+TEST_F(RefEditorsStandin, NewDistrictsTakeTheFreeCodesUpTo127)
+{
+    const struct
+    {
+        QString Name;
+        QString Offered;
+        QStringList Refused;
+    } cases[] = {
+        // Codes 1, 2, 3, 7 and 8 are taken.
+        {QStringLiteral("Морской"), QStringLiteral("04"), {}},
+        {QStringLiteral("Портовый"), QStringLiteral("127"), {QStringLiteral("Свободные коды справочника закончились")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Offered.toStdString());
+        if (c.Offered == "127")
+            Stored("WITH RECURSIVE N(CD) AS (SELECT 1 UNION ALL SELECT CD + 1 FROM N WHERE CD < 126) "
+                   "INSERT INTO AREA SELECT 838860800, CD, 'Район ' || CD, CAST(CD AS TEXT), 24000, 24000, 1, 1, 1 "
+                   "FROM N WHERE CD NOT IN (SELECT CD FROM AREA)");
+        auto districts = Make(2, Session().AppServer);
+        TfrmRefUser form(Session(), refUsers);
+        form.ZLoadRefUser(*districts, mdEDIT);
+        TfrmID_RU *editor = form.ItemEditor();
+        driver.WhenShown(editor, [&] {
+            EXPECT_EQ(editor->Edit_ID->text(), c.Offered);
+            editor->Edit_Name->setText(c.Name);
+            editor->Root_BitBtn_Ok()->click();
+        });
+        form.ToolButton_Add->click();
+        sink.Clear();
+        if (!c.Refused.isEmpty()) {
+            // An editor that opens all the same is noted and cancelled.
+            const auto opened = std::make_shared<bool>(false);
+            QTimer::singleShot(0, editor, [editor, opened] {
+                *opened = editor->isVisible();
+                if (*opened)
+                    editor->Root_BitBtn_Cancel()->click();
+            });
+            form.ToolButton_Add->click();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(*opened);
+        }
+        QStringList texts;
+        for (const auto &box : sink.Shown())
+            texts << box.Text;
+        EXPECT_EQ(texts, c.Refused);
+        EXPECT_TRUE(districts->ZCDS()->Locate("Name", c.Name));
+        form.BitBtn_Ok->click();
+        EXPECT_EQ(form.result(), mrOk);
+        EXPECT_EQ(Stored("SELECT ID FROM AREA WHERE Name = ?", {c.Name}).toString(), c.Offered);
+    }
 }
 
 TEST_F(RefEditorsStandin, DistrictRegistriesLimits)

@@ -9,6 +9,7 @@
 #include "platform/core/AnsiText.h"
 #include "queries_reports/TZID_QT_CustomInterval.h"
 #include "testing/TestWait.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,6 +357,33 @@ TEST_F(ID_QTTest, InputChecksRefuseTheCloseWithTheirMessage)
         if (c.focus) {
             EXPECT_EQ(form.focusWidget(), c.focus(form));
         }
+    }
+}
+
+// Enter moves on from every control, "Выбрать", "Очистить", "Ok" and
+// "Отмена" included: none of them acts on it, and the typed year stays.
+TEST_F(ID_QTTest, EnterMovesOnFromTheChoiceAndTheButtons)
+{
+    for (const bool fixedChoice : {false, true}) {
+        auto criterion = year(&form);
+        form.Prepare(*criterion, Word(fixedChoice, !fixedChoice, false));
+        form.show();
+        QApplication::setActiveWindow(&form);
+        form.Edit_Year->setText("2001");
+        const bool chosen = form.CheckBox_Choice->isChecked();
+        QWidget *choice = fixedChoice ? static_cast<QWidget *>(form.Button_Clear) : form.CheckBox_Choice;
+        for (QWidget *control : {choice, static_cast<QWidget *>(form.Root_BitBtn_Ok()),
+                                 static_cast<QWidget *>(form.Root_BitBtn_Cancel())}) {
+            SCOPED_TRACE(control->property("text").toString().toStdString());
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Return);
+            EXPECT_NE(form.focusWidget(), control);
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.ModalResult(), mrNone);
+            EXPECT_EQ(form.Edit_Year->text(), "2001");
+        }
+        EXPECT_EQ(form.CheckBox_Choice->isChecked(), chosen);
+        form.hide();
     }
 }
 

@@ -1,8 +1,10 @@
 // The item editor of the user references: its title and the stored name
 // show whole, also beside a long caption; a treating doctor added without
-// a code of his own is listed by his registry code.
+// a code of his own is listed by his registry code; Enter moves on from
+// its buttons; a new district keeps the code it was offered.
 #include "testing/WindowFit.h"
 #include "testing/acceptance/QueryRoads.h"
+#include <QAbstractButton>
 #include <QLineEdit>
 
 namespace {
@@ -115,6 +117,48 @@ TEST_F(AcceptanceReferenceItem, ATreatingDoctorAddedWithoutACodeIsListedByHisReg
         Press(again, QStringLiteral("Отмена"));
         EXPECT_TRUE(WaitClosed(kDoctors));
     });
+}
+
+// A district added by keys: the editor offers the first free code in two
+// digits; Enter on its "Ok" and on its "Отмена" moves on as from a field,
+// neither closing the editor nor losing the name typed; Ok then stores the
+// district with the code offered.
+TEST_F(AcceptanceReferenceItem, EnterMovesOnFromTheItemEditorsButtonsAndTheDistrictKeepsItsOfferedCode)
+{
+    const QString districts = QStringLiteral("РАЙОНЫ"), title = QStringLiteral("РАЙОН (новый)");
+    const QString nameCaption = QStringLiteral("Название района"), name = QStringLiteral("Морской");
+    RunLoggedIn([&] {
+        OpenMenu({QStringLiteral("Справочники"), QStringLiteral("Районы")});
+        const QPointer<QWidget> list = WaitWindow(districts);
+        ASSERT_TRUE(list);
+        PressTool(list, QStringLiteral("Добавление Ctrl+Д"));
+        const QPointer<QWidget> item = WaitWindow(title);
+        ASSERT_TRUE(item);
+        // Codes 1, 2, 3, 7 and 8 are taken.
+        EXPECT_EQ(FieldText(item, QStringLiteral("Код:")), QStringLiteral("04"));
+        TypeInto(item, nameCaption, name);
+        const auto focused = [&] {
+            const QPointer<QWidget> focus = FocusWidget();
+            return Gui([&] {
+                const auto *button = qobject_cast<const QAbstractButton *>(focus.data());
+                return button ? button->text() : QString();
+            });
+        };
+        for (int tab = 0; tab < 8 && focused() != QStringLiteral("Ok"); ++tab)
+            Key(Qt::Key_Tab);
+        ASSERT_EQ(focused(), QStringLiteral("Ok"));
+        Key(Qt::Key_Return);
+        EXPECT_EQ(focused(), QStringLiteral("Отмена"));
+        Key(Qt::Key_Return);
+        EXPECT_NE(focused(), QStringLiteral("Отмена"));
+        EXPECT_EQ(ModalWindow(), item);
+        EXPECT_EQ(FieldText(item, nameCaption), name);
+        Press(item, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(title));
+        Press(list, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(districts));
+    });
+    EXPECT_EQ(SqlValue("SELECT CD || '|' || ID FROM AREA WHERE Name = ?", {name}).toString(), QStringLiteral("4|04"));
 }
 
 } // namespace

@@ -311,10 +311,9 @@ TEST_F(AcceptanceReference, ADistrictChangedInItsReferenceIsOfferedAtOnce)
         Press(reference, QStringLiteral("Ok"));
         ASSERT_TRUE(WaitClosed(kDistricts));
         ASSERT_EQ(SqlValue("SELECT COUNT(*) FROM AREA WHERE Name = ? AND LocDBCD = 1", {added}).toInt(), 1);
-        // Its code is written as the stored districts' codes are: the
-        // number without leading zeros.
+        // Its code text is its code in two digits, as the editor offered it.
         EXPECT_EQ(SqlValue("SELECT ID FROM AREA WHERE Name = ?", {added}).toString(),
-                  SqlValue("SELECT CAST(CD AS TEXT) FROM AREA WHERE Name = ?", {added}).toString());
+                  SqlValue("SELECT printf('%02d', CD) FROM AREA WHERE Name = ?", {added}).toString());
         EXPECT_TRUE(Offers(CardDistricts(cd), added));
         EXPECT_TRUE(Offers(ReportDistricts(), added));
 
