@@ -516,7 +516,10 @@ TEST_F(AcceptanceReference, AWindowThatReadsTheDistrictsLeavesAnotherUsersChange
             for (const auto &card : cards) {
                 SCOPED_TRACE(std::string(window.Name) + ", " + card.Name);
                 const QString name = names.value(round);
-                // IVANOV's change, as his session writes it.
+                // Another user's change, written to the registry: its triggers
+                // raise the districts' change number as a save through the
+                // server does (the clerk here is ADMIN, whom a second
+                // connection of the administrator would not leave beside it).
                 if (round == 0)
                     Exec(QStringLiteral("INSERT INTO AREA VALUES (%1, %2, '%3', '%2', 24000, 24000, 2, 2, 1)")
                              .arg(dbcd)
