@@ -43,7 +43,7 @@ TEST(ZWriteObstacle, NamesWhatStandsInTheWay)
         {"a folder for the file", dir.path(), QStringLiteral("%1 является папкой").arg(dir.path())},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ZWriteObstacle(c.Path), c.Obstacle) << c.Case;
+        EXPECT_EQ(ZWriteObstacle(c.Path).toStdString(), c.Obstacle.toStdString()) << c.Case;
     EXPECT_EQ(ZWithWriteObstacle(QStringLiteral("Не удалось сохранить файл"), dir.path()),
               QStringLiteral("Не удалось сохранить файл\r\n%1 является папкой").arg(dir.path()));
     EXPECT_EQ(ZWithWriteObstacle(QStringLiteral("Не удалось сохранить файл"), file),

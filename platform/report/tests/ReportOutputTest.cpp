@@ -190,12 +190,12 @@ TEST(ReportOutput, PrintingToAFileKeepsCopiesAndOrderAndNamesAFailedFile)
         int Copies;
         bool Collate;
         QPrinter::PageOrder Order;
-        QStringList Pages;
+        const char *Pages; // the sheets' numbers, page by page
     } cases[] = {
-        {1, true, QPrinter::FirstPageFirst, {"2", "3"}},
-        {2, true, QPrinter::LastPageFirst, {"3", "2", "3", "2"}},
-        {2, false, QPrinter::LastPageFirst, {"3", "3", "2", "2"}},
-        {2, false, QPrinter::FirstPageFirst, {"2", "2", "3", "3"}},
+        {1, true, QPrinter::FirstPageFirst, "2 3"},
+        {2, true, QPrinter::LastPageFirst, "3 2 3 2"},
+        {2, false, QPrinter::LastPageFirst, "3 3 2 2"},
+        {2, false, QPrinter::FirstPageFirst, "2 2 3 3"},
     };
     QString output = file;
     int copies = 1;
@@ -220,7 +220,7 @@ TEST(ReportOutput, PrintingToAFileKeepsCopiesAndOrderAndNamesAFailedFile)
         const QRegularExpression head(QStringLiteral("Лист (\\d+)"));
         for (const QString &page : RunTool("pdftotext", {file, "-"}).split(QLatin1Char('\f'), Qt::SkipEmptyParts))
             pages << head.match(page).captured(1);
-        EXPECT_EQ(pages, c.Pages) << c.Copies << " " << c.Collate << " " << c.Order;
+        EXPECT_EQ(pages.join(' ').toStdString(), c.Pages) << c.Copies << " " << c.Collate << " " << c.Order;
     }
 
     output = dir.filePath("folder.pdf");
@@ -229,8 +229,10 @@ TEST(ReportOutput, PrintingToAFileKeepsCopiesAndOrderAndNamesAFailedFile)
         preview.Print();
         ADD_FAILURE() << "printed into a folder";
     } catch (const EReportError &e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Не удалось начать печать отчета в файл %1\r\n%1 является папкой").arg(output));
+        EXPECT_EQ(e.Message().toStdString(),
+                  QStringLiteral("Не удалось начать печать отчета в файл %1\r\n%1 является папкой")
+                      .arg(output)
+                      .toStdString());
     }
     TZReportPreview::SetPrintDialogHook(previous);
 }
