@@ -74,8 +74,8 @@ QList<TVmSrPopulation::TGap> TVmSrPopulation::Gaps(const QList<qint32> &areas, q
             const auto row = FRows.constFind({area, year});
             const auto nobody = [&](size_t s) { return row == FRows.cend() || !(row.value()[s][AllAges] > 0); };
             const bool men = nobody(1), women = nobody(2);
-            // The gap names the sex without figures, either way a rate of
-            // which sex lacks them: the population as a whole when both do.
+            // Named by the sex without figures, whichever sex the rate is
+            // of: the population as a whole when both lack them.
             if ((sex != 2 && men) || (sex != 1 && women))
                 gaps.append({area, year, -1, men && women ? qint16(0) : men ? qint16(1) : qint16(2)});
         }
