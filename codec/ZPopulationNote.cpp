@@ -85,8 +85,7 @@ QString ZPopulationGapsNote(const QList<TZPopulationGap> &gaps)
         for (qint32 year : gap.Years)
             texts << QString::number(year);
         lines << QStringLiteral("Нет данных о численности %1%2 за %3 %4 %5")
-                     .arg(People(gap.AgeGroups.isEmpty() ? 0 : gap.Sex), Ages(gap.AgeGroups),
-                          texts.join(QStringLiteral(", ")),
+                     .arg(People(gap.Sex), Ages(gap.AgeGroups), texts.join(QStringLiteral(", ")),
                           gap.Years.size() == 1 ? QStringLiteral("год") : QStringLiteral("годы"), Territory(gap));
     }
     if (lines.isEmpty())

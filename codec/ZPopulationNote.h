@@ -1,9 +1,9 @@
 #pragma once
 // The note on rates left without a number for want of population, worded
 // alike by the rates report, the analytic blocks and the analytic tables:
-// one line a territory with its years (and the sex and age groups, when
-// only they have nobody while they have cases), then that those rates are
-// blank.
+// one line a territory with its years (and the sex, when only it lacks
+// figures, and the age groups, when only they have nobody while they have
+// cases), then that those rates are blank.
 #include <QList>
 #include <QString>
 
@@ -15,7 +15,7 @@ struct TZPopulationGap
     // The age groups (0 for 0-4 ... 17 for 85 and over) that have cases and
     // nobody; empty when the years have nobody at all.
     QList<int> AgeGroups = {};
-    qint32 Sex = 0; // 1 men, 2 women of the age groups; 0 the population as a whole
+    qint32 Sex = 0; // 1 men, 2 women (of the age groups, if any); 0 the population as a whole
 };
 
 // Empty without gaps; a territory without years is left out. The gaps of

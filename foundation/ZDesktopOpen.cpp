@@ -1,4 +1,5 @@
 #include "foundation/ZDesktopOpen.h"
+#include "platform/core/WriteObstacle.h"
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,7 @@ TZResult ZCopyDocument(const QString &AFilePath, const QString &ATarget)
         return {};
     QFile::remove(ATarget);
     if (!QFile::copy(AFilePath, ATarget))
-        return TZResult::Refused(QStringLiteral("Не удалось сохранить файл ") + QDir::toNativeSeparators(ATarget));
+        return TZResult::Refused(ZWithWriteObstacle(
+            QStringLiteral("Не удалось сохранить файл ") + QDir::toNativeSeparators(ATarget), ATarget));
     return TZResult::Notice(QStringLiteral("Файл сохранен: ") + QDir::toNativeSeparators(ATarget));
 }

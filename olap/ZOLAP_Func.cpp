@@ -190,7 +190,9 @@ bool ZCalcWritesFigures(const TZFunc_CalcField &calc)
 {
     using TPlain = void (*)(qint32, QString &);
     const TPlain *plain = calc.target<TPlain>();
-    return plain && (*plain == &ZCalc_Number || *plain == &ZCalc_SpecTreatDays);
+    return plain
+           && (*plain == &ZCalc_Number || *plain == &ZCalc_SpecTreatDays || *plain == &ZCalc_Years
+               || *plain == &ZCalc_Year || *plain == &ZCalc_TYear);
 }
 
 void ZCalc_TYear(qint32 v, QString &caption)

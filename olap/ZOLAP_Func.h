@@ -38,8 +38,8 @@ void ZCalc_Month(qint32 v, QString &caption);
 void ZCalc_Period(qint32 v, QString &caption);
 void ZCalc_Number(qint32 v, QString &caption);
 void ZCalc_SpecTreatDays(qint32 v, QString &caption);
-// Whether a caption function writes figures, a number of years, days or
-// weeks, with a note where there is none ("не введено").
+// Whether a caption function writes figures, a year or a number of years,
+// days or weeks, with a note where there is none ("не введено", "Живой").
 bool ZCalcWritesFigures(const TZFunc_CalcField &calc);
 void ZCalc_TYear(qint32 v, QString &caption);
 void ZCalc_TQuarter(qint32 v, QString &caption);

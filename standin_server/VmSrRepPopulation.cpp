@@ -72,14 +72,12 @@ QList<TVmSrPopulation::TGap> TVmSrPopulation::Gaps(const QList<qint32> &areas, q
     for (qint32 area : Chosen(areas))
         for (qint32 year = firstYear; year <= lastYear; ++year) {
             const auto row = FRows.constFind({area, year});
-            bool nobody = false;
-            for (size_t s = 1; s <= 2; ++s) {
-                if (sex != 0 && sex != qint16(s))
-                    continue;
-                nobody = nobody || row == FRows.cend() || !(row.value()[s][AllAges] > 0);
-            }
-            if (nobody)
-                gaps.append({area, year});
+            const auto nobody = [&](size_t s) { return row == FRows.cend() || !(row.value()[s][AllAges] > 0); };
+            const bool men = nobody(1), women = nobody(2);
+            // Named by the sex without figures, whichever sex the rate is
+            // of: the population as a whole when both lack them.
+            if ((sex != 2 && men) || (sex != 1 && women))
+                gaps.append({area, year, -1, men && women ? qint16(0) : men ? qint16(1) : qint16(2)});
         }
     return gaps;
 }

@@ -21,8 +21,8 @@ class TVmSrPopulation
 {
 public:
     // A year in which a territory has no population of a sex asked for: no
-    // rows, or nobody in them; or, with an age group (0..17) and a sex (1,
-    // 2), a stratum that has cases and nobody.
+    // rows, or nobody in them, of the sex (1, 2) or of both (0); or, with an
+    // age group (0..17) and a sex (1, 2), a stratum that has cases and nobody.
     struct TGap
     {
         qint32 Area, Year;

@@ -437,8 +437,8 @@ TEST_F(OLAPDistrictRates, AnAgeGroupWithNobodyInOneYearOfTheTableIsBlankAndNamed
 // Over 2024-2025 the region and district 1 have their people, district 2
 // has no women in 2024 and nobody in 2025: district 2's cells are blank
 // and the note names its years, as the rates report for the district does
-// (it named nothing, the region having its people); district 1's keep
-// their rates.
+// (it named nothing, the region having its people; it names the women of
+// 2024); district 1's keep their rates.
 TEST_F(OLAPDistrictRates, ADistrictsYearsWithoutPopulationAreNamed)
 {
     ReportFixture::AddPopulation(db, 1, 2025, 400);
@@ -456,7 +456,11 @@ TEST_F(OLAPDistrictRates, ADistrictsYearsWithoutPopulationAreNamed)
               line + QStringLiteral(" 2\r\nПоказатели, для которых нет численности населения, не рассчитаны."));
     TVmSrRepParams params = ReportFixture::Period(Day(2024, 1, 1), Day(2025, 12, 31));
     params.Areas = {2};
-    EXPECT_TRUE(ZVmSrCalcRT(db, params).Note.startsWith(line + QStringLiteral(" \"")));
+    const QString report = ZVmSrCalcRT(db, params).Note;
+    EXPECT_TRUE(report.startsWith(QStringLiteral("Нет данных о численности населения за 2025 год по району \"")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\r\nНет данных о численности женщин за 2024 год по району \"")))
+        << report.toStdString();
 }
 
 namespace {

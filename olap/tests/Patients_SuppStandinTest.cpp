@@ -149,6 +149,52 @@ TEST_F(PatientsSuppStandin, ChosenColumnsOfTheSelectedPatientsShowAndExport)
     list.Unload();
 }
 
+// Years and counts of years are figures in the workbook, as the year of
+// birth is; a note where there is none ("не введено", "Живой") stays text.
+TEST_F(PatientsSuppStandin, YearsAndCountsOfYearsAreFiguresInTheWorkbook)
+{
+    TZCheckedVocTree chosen;
+    AddQueryItem(chosen, nullptr, 3, "Год рождения", "3");
+    AddQueryItem(chosen, nullptr, 8, "Год взятия на учет", "8");
+    AddQueryItem(chosen, nullptr, 28, "Год установления диагноза", "28");
+    AddQueryItem(chosen, nullptr, 57, "Количество лет жизни после установления диагноза", "57");
+    chosen.MakeQuickItems();
+    for (TZVocNode *node = chosen.FirstNode(); node; node = node->NextSibling())
+        chosen.AppendChecked(node);
+    TfrmPatients_Supp list(Session(), &dm);
+    QByteArray sql = QuerySql(templates.Digestive(year));
+    ASSERT_TRUE(LoadedRows(list.Load(sql, chosen, rtPatientCount)));
+    list.Load_Grid();
+    const int rows = dm.Get_CDS_OLAP()->RecordCount();
+    const QString book = dir.filePath(QStringLiteral("years.xlsx"));
+    list.DBGrid_Ext->WriteWorkbook(book);
+    list.Unload();
+
+    const QMap<QString, TXlsxCell> typed = XlsxTypedCells(book, 1);
+    QStringList titles;
+    for (const char column : {'A', 'B', 'C', 'D'}) {
+        const QString title = typed.value(QStringLiteral("%1%2").arg(column).arg(1)).Value;
+        titles << title;
+        int figures = 0;
+        QStringList texts;
+        for (int row = 2; row <= rows + 1; ++row) {
+            const TXlsxCell cell = typed.value(QStringLiteral("%1%2").arg(column).arg(row));
+            bool whole = false;
+            cell.Value.toInt(&whole);
+            EXPECT_EQ(cell.IsNumber, whole) << title.toStdString() << ' ' << row << ' ' << cell.Value.toStdString();
+            figures += cell.IsNumber;
+            if (!cell.IsNumber)
+                texts << cell.Value;
+        }
+        EXPECT_GT(figures, 0) << title.toStdString();
+        if (column == 'D') {
+            EXPECT_TRUE(texts.contains(QStringLiteral("Живой"))) << texts.join('|').toStdString();
+        }
+    }
+    EXPECT_EQ(titles, (QStringList{"Год рождения", "Год взятия на учет", "Год установления диагноза",
+                                   "Количество лет жизни после установления диагноза"}));
+}
+
 // The list and the analytic tables share the data module's dataset: a
 // table loaded and freed on it leaves the list computing its columns.
 TEST_F(PatientsSuppStandin, ChosenColumnsAreFilledBeforeAndAfterAnAnalyticTable)

@@ -1,14 +1,15 @@
 #include "platform/report/ReportRenderer.h"
+#include "platform/core/WriteObstacle.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportTemplate.h"
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace {
 
@@ -92,16 +93,17 @@ void ZRenderPage(QPainter &painter, const TZPreparedPage &page, double scale)
 
 namespace {
 
-// Draws pages on a paged device, switching the paper before each page.
-void PaintPages(QPagedPaintDevice &device, const TZPreparedPages &pages, int from, int to, const QString &what)
+// Draws the pages (indexes, in the order given) on a paged device,
+// switching the paper before each page.
+void PaintPages(QPagedPaintDevice &device, const TZPreparedPages &pages, const QList<int> &order, const QString &what)
 {
-    device.setPageLayout(pages.Page(from).PageLayout());
+    device.setPageLayout(pages.Page(order.first()).PageLayout());
     QPainter painter;
     if (!painter.begin(&device))
         throw EReportError(what);
-    for (int i = from; i <= to; ++i) {
-        const TZPreparedPage &page = pages.Page(i);
-        if (i > from) {
+    for (qsizetype n = 0; n < order.size(); ++n) {
+        const TZPreparedPage &page = pages.Page(order[n]);
+        if (n > 0) {
             device.setPageLayout(page.PageLayout());
             device.newPage();
         }
@@ -117,6 +119,41 @@ void PaintPages(QPagedPaintDevice &device, const TZPreparedPages &pages, int fro
     painter.end();
 }
 
+QList<int> PageRange(int from, int to)
+{
+    QList<int> order;
+    for (int i = from; i <= to; ++i)
+        order << i;
+    return order;
+}
+
+// The pages from..to as the printer's settings ask for them: the last
+// first when so ordered, and each of its copies, whole copy after whole
+// copy when collated, else each page's copies together.
+QList<int> PrintedOrder(const QPrinter &printer, int from, int to)
+{
+    QList<int> range = PageRange(from, to);
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        std::reverse(range.begin(), range.end());
+    const int copies = std::max(1, printer.copyCount());
+    QList<int> order;
+    if (printer.collateCopies())
+        for (int copy = 0; copy < copies; ++copy)
+            order += range;
+    else
+        for (int page : range)
+            order += QList<int>(copies, page);
+    return order;
+}
+
+// Raises the failure with its reason when one stands in the way of
+// writing the file, before anything is written.
+void RefuseUnwritable(const QString &failure, const QString &fileName)
+{
+    if (!ZWriteObstacle(fileName).isEmpty())
+        throw EReportError(ZWithWriteObstacle(failure, fileName));
+}
+
 } // namespace
 
 void ZPrintPages(QPrinter &printer, const TZPreparedPages &pages, int from, int to)
@@ -126,39 +163,30 @@ void ZPrintPages(QPrinter &printer, const TZPreparedPages &pages, int from, int 
     from = qBound(0, from, pages.Count() - 1);
     to = qBound(from, to, pages.Count() - 1);
     printer.setFullPage(true);
-    PaintPages(printer, pages, from, to, QStringLiteral("Не удалось начать печать отчета"));
+    // A print system makes the copies and orders the pages; a file has
+    // none behind it, so they are drawn into it.
+    const QString fileName = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (fileName.isEmpty()) {
+        PaintPages(printer, pages, PageRange(from, to), QStringLiteral("Не удалось начать печать отчета"));
+        return;
+    }
+    const QString failure =
+        QStringLiteral("Не удалось начать печать отчета в файл %1").arg(QDir::toNativeSeparators(fileName));
+    RefuseUnwritable(failure, fileName);
+    PaintPages(printer, pages, PrintedOrder(printer, from, to), failure);
 }
-
-namespace {
-
-// Why no file can be written at the path, in the user's words (a folder
-// typed wrong, a folder closed to writing); empty when nothing stands in
-// the way that can be told before writing.
-QString WriteObstacle(const QString &fileName)
-{
-    const QFileInfo folder(QFileInfo(fileName).absolutePath());
-    const QString folderName = QDir::toNativeSeparators(folder.filePath());
-    if (!folder.isDir())
-        return QStringLiteral("Папка %1 не найдена").arg(folderName);
-    if (!folder.isWritable())
-        return QStringLiteral("Нет права записи в папку %1").arg(folderName);
-    return {};
-}
-
-} // namespace
 
 void ZExportToPdf(const TZPreparedPages &pages, const QString &fileName)
 {
     if (pages.Count() == 0)
         throw EReportError(QStringLiteral("Отчет не содержит страниц"));
     const QString failure = QStringLiteral("Не удалось создать файл PDF %1").arg(QDir::toNativeSeparators(fileName));
-    if (const QString obstacle = WriteObstacle(fileName); !obstacle.isEmpty())
-        throw EReportError(failure + QStringLiteral("\r\n") + obstacle);
+    RefuseUnwritable(failure, fileName);
     {
         QPdfWriter writer(fileName);
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("Velmora"));
-        PaintPages(writer, pages, 0, pages.Count() - 1, failure);
+        PaintPages(writer, pages, PageRange(0, pages.Count() - 1), failure);
     }
     if (!QFile::exists(fileName))
         throw EReportError(failure);

@@ -11,7 +11,9 @@ class QPrinter;
 // device pixels per template pixel.
 void ZRenderPage(QPainter &painter, const TZPreparedPage &page, double scale);
 // Prints the pages from..to (zero-based, inclusive), each on paper of its
-// own layout. Raises EReportError when the printer cannot start.
+// own layout. Into a PDF file the printer's copies, collation and page order
+// are drawn, as no print system makes them. Raises EReportError when the
+// printer cannot start, naming the file and why it cannot be written.
 void ZPrintPages(QPrinter &printer, const TZPreparedPages &pages, int from, int to);
 // Writes all pages into a PDF file. Raises EReportError on failure.
 void ZExportToPdf(const TZPreparedPages &pages, const QString &fileName);

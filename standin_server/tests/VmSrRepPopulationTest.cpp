@@ -141,13 +141,13 @@ TEST_F(RepPopulation, ASiteOfOneSexDividesByThatSex)
 }
 
 // The region's women of 2024 are missing (the editor left midway): every
-// rate over both sexes is no number and 2024 is named, in the rates report
-// and in blocks 23 to 28, though the men alone would give one; the men's
-// rates stay.
+// rate over both sexes is no number, though the men alone would give one,
+// and the note names the women of 2024, in the rates report and in blocks
+// 23 to 28; the men's rates stay.
 TEST_F(RepPopulation, OneSexMissingForAYearLeavesTheBothSexesRatesWithoutANumber)
 {
     ReportFixture::Exec(Db, QStringLiteral("DELETE FROM POPDATA WHERE Year_ = 2024 AND Sex = 2"), {});
-    const QString note = QStringLiteral("Нет данных о численности населения за 2024 год по региону\r\n"
+    const QString note = QStringLiteral("Нет данных о численности женщин за 2024 год по региону\r\n"
                                         "Показатели, для которых нет численности населения, не рассчитаны.");
     const TVmSrRTResult rt = ZVmSrCalcRT(Db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31)));
     EXPECT_TRUE(std::isnan(Elements(rt.Crude).at({3, 0}))); // was 11 over the 90 000 men, 12.22

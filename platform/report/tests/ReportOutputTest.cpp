@@ -4,6 +4,7 @@
 #include "platform/report/ReportRenderer.h"
 #include "platform/report/TZReport.h"
 #include "testing/TestWait.h"
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -87,17 +88,28 @@ TEST(ReportOutput, PdfHasEveryPageWithItsOrientationAndSearchableCyrillicText)
     ASSERT_TRUE(word.hasMatch());
     EXPECT_NEAR(word.captured(2).toDouble() - word.captured(1).toDouble(), 13.5, 2.0);
 
-    // A folder typed wrong is named as the reason.
+    // A folder typed wrong, or a folder where the file should be, is named
+    // as the reason.
     const QString missing = dir.filePath("missing/folder/x.pdf");
-    try {
-        ZExportToPdf(report.PreparedPages(), missing);
-        ADD_FAILURE() << "no folder to write into";
-    } catch (const EReportError &e) {
-        EXPECT_EQ(e.Message().toStdString(), QStringLiteral("Не удалось создать файл PDF %1\r\nПапка %2 не найдена")
-                                                 .arg(missing, dir.filePath("missing/folder"))
-                                                 .toStdString());
-    }
+    const QString folder = dir.filePath("folder.pdf");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct
+    {
+        QString Path, Reason;
+    } failures[] = {
+        {missing, QStringLiteral("Папка %1 не найдена").arg(dir.filePath("missing/folder"))},
+        {folder, QStringLiteral("%1 является папкой").arg(folder)},
+    };
+    for (const auto &f : failures)
+        try {
+            ZExportToPdf(report.PreparedPages(), f.Path);
+            ADD_FAILURE() << "written into " << f.Path.toStdString();
+        } catch (const EReportError &e) {
+            EXPECT_EQ(e.Message().toStdString(),
+                      QStringLiteral("Не удалось создать файл PDF %1\r\n%2").arg(f.Path, f.Reason).toStdString());
+        }
     EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_THROW(ZExportToPdf(TZPreparedPages(), dir.filePath("empty.pdf")), EReportError);
 }
 
@@ -159,6 +171,70 @@ TEST(ReportOutput, PrintedPagesKeepTheirPaperAndTheChosenRange)
     TZReportPreview::SetPrintDialogHook(previous);
 
     EXPECT_EQ(PdfPageSizes(file), QList<QSize>({A4Landscape, A4Portrait}));
+}
+
+// Printing pages 2-3 into a file draws the copies and page order the
+// print dialog asks for, as a print system would; a file that cannot be
+// written is named with the reason.
+TEST(ReportOutput, PrintingToAFileKeepsCopiesAndOrderAndNamesAFailedFile)
+{
+    TZReport report;
+    PreparePart(report, 60, "portrait", false);
+    ASSERT_GE(report.PreparedPages().Count(), 3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("printed.pdf");
+    TZReportPreview preview;
+    preview.SetPreparedPages(&report.PreparedPages());
+    const struct
+    {
+        int Copies;
+        bool Collate;
+        QPrinter::PageOrder Order;
+        const char *Pages; // the sheets' numbers, page by page
+    } cases[] = {
+        {1, true, QPrinter::FirstPageFirst, "2 3"},
+        {2, true, QPrinter::LastPageFirst, "3 2 3 2"},
+        {2, false, QPrinter::LastPageFirst, "3 3 2 2"},
+        {2, false, QPrinter::FirstPageFirst, "2 2 3 3"},
+    };
+    QString output = file;
+    int copies = 1;
+    bool collate = true;
+    QPrinter::PageOrder order = QPrinter::FirstPageFirst;
+    auto previous = TZReportPreview::SetPrintDialogHook([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(output);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        printer.setPageOrder(order);
+        return true;
+    });
+    for (const auto &c : cases) {
+        copies = c.Copies;
+        collate = c.Collate;
+        order = c.Order;
+        preview.Print();
+        QStringList pages;
+        const QRegularExpression head(QStringLiteral("Лист (\\d+)"));
+        for (const QString &page : RunTool("pdftotext", {file, "-"}).split(QLatin1Char('\f'), Qt::SkipEmptyParts))
+            pages << head.match(page).captured(1);
+        EXPECT_EQ(pages.join(' ').toStdString(), c.Pages) << c.Copies << " " << c.Collate << " " << c.Order;
+    }
+
+    output = dir.filePath("folder.pdf");
+    ASSERT_TRUE(QDir().mkdir(output));
+    try {
+        preview.Print();
+        ADD_FAILURE() << "printed into a folder";
+    } catch (const EReportError &e) {
+        EXPECT_EQ(e.Message().toStdString(),
+                  QStringLiteral("Не удалось начать печать отчета в файл %1\r\n%1 является папкой")
+                      .arg(output)
+                      .toStdString());
+    }
+    TZReportPreview::SetPrintDialogHook(previous);
 }
 
 // Printing to a file under a name typed without the extension writes the
