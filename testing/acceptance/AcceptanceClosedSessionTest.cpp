@@ -73,6 +73,18 @@ protected:
         ASSERT_TRUE(WaitClosed(kCard));
     }
 
+    // The one box of the program shows the administrator's words, and a
+    // click on its button ends the program as its ordinary way out.
+    void ExpectTheOneBoxThatEndsTheProgram(const QString &told)
+    {
+        const TMessageText shown = WaitMessage();
+        EXPECT_EQ(shown.Text, told);
+        Press(ModalWindow(), shown.Buttons.value(0));
+        WaitFor([this] { return ProgramExitCode().has_value(); }, QStringLiteral("the program to end"), 30000);
+        EXPECT_EQ(ProgramExitCode(), 1);
+        EXPECT_EQ(MessagesShown(), QStringList{told});
+    }
+
     // His recent patients are this one alone, as "Выход" would have kept them.
     void ExpectRecentPatient(const QString &login, qint64 cd)
     {
@@ -207,12 +219,7 @@ TEST_F(AcceptanceClosedSession, TheCloseMetOnAnyRoadShowsTheAdministratorsMessag
             ASSERT_NO_FATAL_FAILURE(road.before());
             ASSERT_NO_FATAL_FAILURE(AdministratorCloses(road.login, QStringLiteral("обновление")));
             road.step();
-            const TMessageText shown = WaitMessage();
-            EXPECT_EQ(shown.Text, told);
-            Press(ModalWindow(), shown.Buttons.value(0));
-            WaitFor([this] { return ProgramExitCode().has_value(); }, QStringLiteral("the program to end"), 30000);
-            EXPECT_EQ(ProgramExitCode(), 1);
-            EXPECT_EQ(MessagesShown(), QStringList{told});
+            ExpectTheOneBoxThatEndsTheProgram(told);
         });
     }
     const QList<QVariantList> recent =
@@ -243,12 +250,7 @@ TEST_F(AcceptanceClosedSessionOfALongList, TheListPrintOfALongListShowsTheAdmini
         ASSERT_NO_FATAL_FAILURE(AdministratorCloses(QStringLiteral("IVANOV"), QStringLiteral("обновление")));
         PressTool(patients, QStringLiteral("Печать списка"));
         Press(WaitWindow(QStringLiteral("Введите название отчета")), QStringLiteral("Отчет"));
-        const TMessageText shown = WaitMessage();
-        EXPECT_EQ(shown.Text, told);
-        Press(ModalWindow(), shown.Buttons.value(0));
-        WaitFor([this] { return ProgramExitCode().has_value(); }, QStringLiteral("the program to end"), 30000);
-        EXPECT_EQ(ProgramExitCode(), 1);
-        EXPECT_EQ(MessagesShown(), QStringList{told});
+        ExpectTheOneBoxThatEndsTheProgram(told);
     });
     ExpectRecentPatient(QStringLiteral("IVANOV"), cd);
 }
