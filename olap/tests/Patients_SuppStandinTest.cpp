@@ -38,9 +38,15 @@ protected:
         AddQueryItem(fields, nullptr, 5, "Пол", "5");
         AddQueryItem(fields, nullptr, 28, "Год установления диагноза", "28");
         AddQueryItem(fields, nullptr, 31, "Возраст установления диагноза", "31");
-        fields.MakeQuickItems();
-        for (TZVocNode *node = fields.FirstNode(); node; node = node->NextSibling())
-            fields.AppendChecked(node);
+        ChooseEvery(fields);
+    }
+
+    // Every field of the tree chosen, in its order.
+    static void ChooseEvery(TZCheckedVocTree &tree)
+    {
+        tree.MakeQuickItems();
+        for (TZVocNode *node = tree.FirstNode(); node; node = node->NextSibling())
+            tree.AppendChecked(node);
     }
 
     // The SQL of the field-choice query list over one template.
@@ -158,9 +164,7 @@ TEST_F(PatientsSuppStandin, YearsAndCountsOfYearsAreFiguresInTheWorkbook)
     AddQueryItem(chosen, nullptr, 8, "Год взятия на учет", "8");
     AddQueryItem(chosen, nullptr, 28, "Год установления диагноза", "28");
     AddQueryItem(chosen, nullptr, 57, "Количество лет жизни после установления диагноза", "57");
-    chosen.MakeQuickItems();
-    for (TZVocNode *node = chosen.FirstNode(); node; node = node->NextSibling())
-        chosen.AppendChecked(node);
+    ChooseEvery(chosen);
     TfrmPatients_Supp list(Session(), &dm);
     QByteArray sql = QuerySql(templates.Digestive(year));
     ASSERT_TRUE(LoadedRows(list.Load(sql, chosen, rtPatientCount)));
