@@ -3,6 +3,7 @@
 #include "codec/ZRefusedRowsNote.h"
 #include "codec/ZSessionEnd.h"
 #include "codec/ZSliceFormat.h"
+#include "codec/ZStringProc.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZVocTree.h"
 #include "olap/OLAP_SQL.h"
@@ -223,6 +224,7 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         // other rate types have none, for their rows carry no cases to age
         // (a survival row's Value_1 is the diagnosis key).
         LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
+        QString wholeYearsNote;
         if (rate.Value3) {
             // Person-years of the days the rows hold; whole years where those are not known.
             const TRateDate date = RateDate(rateTp);
@@ -230,10 +232,10 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
             LoadPopulation(ServerPopulation(FCDS, siteSexes.OwnOrSites, period.value_or(TZDatePeriod())));
             FRefusedNote = RefusedNote(FCDS, filter, rateRows);
             if (!period)
-                FWholeYearsNote = QStringLiteral("Показатели рассчитаны на численность населения за полные годы: "
-                                                 "по формуле запроса отбираются пациенты со всеми их диагнозами, "
-                                                 "и период дат %1 не определен.")
-                                      .arg(date.Name);
+                wholeYearsNote = QStringLiteral("Показатели рассчитаны на численность населения за полные годы: "
+                                                "по формуле запроса отбираются пациенты со всеми их диагнозами, "
+                                                "и период дат %1 не определен.")
+                                     .arg(date.Name);
         }
 
         ZOLAP_Prepare(FCDS->RemoteServer(), FFields.SQLText());
@@ -247,8 +249,7 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         Apply(DefaultLayout());
         if (FPopulation)
             FPopulationNote = PopulationNote(ZPopulationGaps(FSlice, *FPopulation, ZRateStrata(FYearField, FAgeField)));
-        if (!FWholeYearsNote.isEmpty())
-            FPopulationNote += (FPopulationNote.isEmpty() ? QString() : QStringLiteral("\r\n")) + FWholeYearsNote;
+        ZAppendLine(wholeYearsNote, FPopulationNote);
         return TZOLAP_Rows::Loaded;
     } catch (const Exception &e) {
         ZPassSessionEnd();
@@ -280,7 +281,6 @@ void TZOLAP_Table::Close()
 {
     FPopulation.reset();
     FPopulationNote.clear();
-    FWholeYearsNote.clear();
     FRefusedNote.clear();
     FSlice.Clear();
     FMeasures.clear();

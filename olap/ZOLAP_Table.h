@@ -107,7 +107,6 @@ private:
     QString FAgeField;
     std::shared_ptr<const TZOLAP_Population> FPopulation;
     QString FPopulationNote;
-    QString FWholeYearsNote;
     QString FRefusedNote;
     QList<int> FMeasures;
     QList<TZVPK_Settings> FMeasureSettings;

@@ -102,25 +102,29 @@ struct TZPopulationStrata
     QString Region, District, Year, Sex, AgeGroup, Top;
 };
 
-// The population of a cell by age group (0..18) and of all ages, summed
-// over every stratum the cell covers, each year's people for the part of
-// it the table's period covers (TZOLAP_Population::YearShare: person-years),
-// as the formula texts' Population.OfCell reads it. The period and the
-// territory are those the cell asks for, whichever of them have a case: the
-// years of its member of the year field or of the year filter (within the
-// five years of its member or filter of the five-year field), else every
-// year from the table's first to its last; the districts of its member of
-// the district field or of the district filter, else the region (the
-// region's own figures too when they cover every district with figures in
-// the cell's years, or the population has no district figures). The other fields cover the cell's member, else every
-// value the field takes in the table. The sexes: those covered, and of a site of one sex (every topography covered, or
-// the topography group the cell is split by, of one sex in the vocabulary, TZOLAP_Population::SiteSex) only that sex. A
-// group the cell does not cover has none, and so has every group without a population, every group without a population
-// of its own in a covered stratum (region, district, year, sex) and every group of which a stratum of the cell's cases
-// has nobody (ZStrataWithoutPopulation): a rate of that group would divide those cases by the other strata's people.
-// The population is not known (Known false, Population.IsKnown) when a covered year of a covered territory has nobody
-// of a covered sex, or a covered patient's district is not known while the cell does not cover the whole region: the
-// rates are then blank rather than over other people.
+// The population of a cell by age group (0..18) and of all ages, summed over
+// every stratum the cell covers, each year's people for the part of it the
+// table's period covers (TZOLAP_Population::YearShare: person-years), as the
+// formula texts' Population.OfCell reads it. The period and the territory are
+// those the cell asks for, whichever of them have a case: the years of its
+// member of the year field or of the year filter (within the five years of its
+// member or filter of the five-year field), else every year from the table's
+// first to its last; the districts of its member of the district field or of
+// the district filter, else the region (the region's own figures too when they
+// cover every district with figures in the cell's years, or the population has
+// no district figures). The other fields cover the cell's member, else every
+// value the field takes in the table. The sexes: those covered, and of a site
+// of one sex (every topography covered, or the topography group the cell is
+// split by, of one sex in the vocabulary, TZOLAP_Population::SiteSex) only
+// that sex. A group the cell does not cover has none, and so has every group
+// without a population, every group without a population of its own in a
+// covered stratum (region, district, year, sex) and every group of which a
+// stratum of the cell's cases has nobody (ZStrataWithoutPopulation): a rate of
+// that group would divide those cases by the other strata's people. The
+// population is not known (Known false, Population.IsKnown) when a covered
+// year of a covered territory has nobody of a covered sex, or a covered
+// patient's district is not known while the cell does not cover the whole
+// region: the rates are then blank rather than over other people.
 struct TZCellPopulation
 {
     double Group[19] = {};
