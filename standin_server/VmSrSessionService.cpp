@@ -39,11 +39,8 @@ QVariant CheckClientState(TVmSrCall &call)
 // 312: whether the session of this user is still valid.
 QVariant CheckSession(TVmSrCall &call)
 {
-    if (call.Session.EndReason() != TVmSrSession::TEndReason::None) {
-        call.Session.SetEndTold();
-        call.SetCode(ZVmSr_Terminate, call.Session.EndText());
+    if (call.AnswerEnd())
         return false;
-    }
     if (call.Int(ZArg::CheckSession::UserCode) != call.Session.UserCd()) {
         call.SetCode(ZVmSr_Error, QStringLiteral("Код пользователя не совпадает с кодом сеанса"));
         return false;
