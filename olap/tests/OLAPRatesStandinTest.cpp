@@ -244,12 +244,12 @@ TEST_F(OLAPRatesStandin, ATableOverPartOfAYearCountsPersonYears)
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown()[0].Text, form.Table().PopulationNote());
     EXPECT_TRUE(form.Label_Notes->isVisibleTo(&form));
-    EXPECT_EQ(form.Label_Notes->text(), wholeYears);
+    EXPECT_EQ(form.Label_Notes->text().toStdString(), wholeYears.toStdString());
     const QString book = dir.filePath("formula.xlsx");
     form.ExportGrid(book);
     const QMap<QString, QString> cells = XlsxCells(book, 1);
     const QString noteRow = QString::number(form.GridModel()->rowCount() + 3);
-    EXPECT_EQ(cells.value("A" + noteRow), wholeYears) << noteRow.toStdString();
+    EXPECT_EQ(cells.value("A" + noteRow).toStdString(), wholeYears.toStdString()) << noteRow.toStdString();
     EXPECT_FALSE(cells.contains("A" + QString::number(form.GridModel()->rowCount() + 2)));
 }
 
@@ -350,13 +350,13 @@ TEST_F(OLAPRatesStandin, APeriodReachingAYearWithoutPopulationIsBlankAndNamed)
         const QString note = QStringLiteral("Нет данных о численности населения за %1 по региону\r\n"
                                             "Показатели, для которых нет численности населения, не рассчитаны.")
                                  .arg(QString::fromUtf8(p.Years));
-        EXPECT_EQ(table.PopulationNote(), note);
+        EXPECT_EQ(table.PopulationNote().toStdString(), note.toStdString());
         if (p.First.isValid()) {
             const TVmSrRTResult rt = ZVmSrCalcRT(
                 db, ReportFixture::Period(ReportFixture::Day(p.First.year(), p.First.month(), p.First.day()),
                                           ReportFixture::Day(p.Last.year(), p.Last.month(), p.Last.day())));
             EXPECT_TRUE(std::isnan(Elements(rt.Crude).at({9, 0})));
-            EXPECT_EQ(rt.Note, note);
+            EXPECT_EQ(rt.Note.toStdString(), note.toStdString());
         }
     }
 }
@@ -614,10 +614,10 @@ TEST_F(OLAPDistrictRates, ADistrictsYearsWithoutPopulationAreNamed)
                     .EvaluateCell(Members{{"Z_Patient_AreaCD", 2}, {"Z_Sex", 1}, {"Z_DS_Year", 2024}})["RAWCOUNT"]
                     .toDouble(),
                 1.0 / 54000 * 1e5, 1e-9);
-    EXPECT_EQ(table.PopulationNote(),
-              QStringLiteral("Нет данных о численности населения за 2025 год по району 2\r\n"
-                             "Нет данных о численности женщин за 2024 год по району 2\r\n"
-                             "Показатели, для которых нет численности населения, не рассчитаны."));
+    EXPECT_EQ(table.PopulationNote().toStdString(),
+              "Нет данных о численности населения за 2025 год по району 2\r\n"
+              "Нет данных о численности женщин за 2024 год по району 2\r\n"
+              "Показатели, для которых нет численности населения, не рассчитаны.");
     TVmSrRepParams params = ReportFixture::Period(Day(2024, 1, 1), Day(2025, 12, 31));
     params.Areas = {2};
     const QString report = ZVmSrCalcRT(db, params).Note;
