@@ -878,7 +878,7 @@ bool TfrmOLAP::ExportChart(const QString &filePath, const QSize &size)
 void TfrmOLAP::ExportGrid(const QString &filePath) const
 {
     const TZWaitCursor wait;
-    ZExportPivotXlsx(*FModel, filePath);
+    ZExportPivotXlsx(*FModel, filePath, FTable.Notes());
 }
 
 void TfrmOLAP::PageChanged(int index)

@@ -224,7 +224,6 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         // other rate types have none, for their rows carry no cases to age
         // (a survival row's Value_1 is the diagnosis key).
         LoadSTDFields(QString::fromLatin1(rate.StdYearField), QString::fromLatin1(rate.StdAgeField));
-        QString wholeYearsNote;
         if (rate.Value3) {
             // Person-years of the days the rows hold; whole years where those are not known.
             const TRateDate date = RateDate(rateTp);
@@ -232,10 +231,10 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
             LoadPopulation(ServerPopulation(FCDS, siteSexes.OwnOrSites, period.value_or(TZDatePeriod())));
             FRefusedNote = RefusedNote(FCDS, filter, rateRows);
             if (!period)
-                wholeYearsNote = QStringLiteral("Показатели рассчитаны на численность населения за полные годы: "
-                                                "по формуле запроса отбираются пациенты со всеми их диагнозами, "
-                                                "и период дат %1 не определен.")
-                                     .arg(date.Name);
+                FWholeYearsNote = QStringLiteral("Показатели рассчитаны на численность населения за полные годы: "
+                                                 "по формуле запроса отбираются пациенты со всеми их диагнозами, "
+                                                 "и период дат %1 не определен.")
+                                      .arg(date.Name);
         }
 
         ZOLAP_Prepare(FCDS->RemoteServer(), FFields.SQLText());
@@ -249,7 +248,7 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         Apply(DefaultLayout());
         if (FPopulation)
             FPopulationNote = PopulationNote(ZPopulationGaps(FSlice, *FPopulation, ZRateStrata(FYearField, FAgeField)));
-        ZAppendLine(wholeYearsNote, FPopulationNote);
+        ZAppendLine(FWholeYearsNote, FPopulationNote);
         return TZOLAP_Rows::Loaded;
     } catch (const Exception &e) {
         ZPassSessionEnd();
@@ -282,6 +281,7 @@ void TZOLAP_Table::Close()
     FPopulation.reset();
     FPopulationNote.clear();
     FRefusedNote.clear();
+    FWholeYearsNote.clear();
     FSlice.Clear();
     FMeasures.clear();
     FMeasureSettings.clear();
@@ -358,6 +358,8 @@ QStringList TZOLAP_Table::Notes() const
     QStringList notes;
     if (!FRefusedNote.isEmpty() && FCDS->Active())
         notes << FRefusedNote;
+    if (!FWholeYearsNote.isEmpty() && FCDS->Active())
+        notes << FWholeYearsNote;
     if (HasSurvival())
         if (const QString leftOut = ZVPK_LeftOutNote(ZVPK_LeftOut(ZVPK_Rows(FCDS))); !leftOut.isEmpty())
             notes << leftOut;

@@ -78,7 +78,9 @@ public:
     bool HasAgeGroup() const;
     bool HasSurvival() const;
     // What the user must know to read the loaded table's figures: the rows
-    // the card refuses that the rates left out, the rows survival left out.
+    // the card refuses that the rates left out, that its rates are over
+    // whole years where the selection's dates are not known, the rows
+    // survival left out.
     QStringList Notes() const;
     // Whether the measure's check box may be ticked, given those ticked.
     bool MeasureEnabled(int measureId, const QSet<int> &ticked) const;
@@ -108,6 +110,7 @@ private:
     std::shared_ptr<const TZOLAP_Population> FPopulation;
     QString FPopulationNote;
     QString FRefusedNote;
+    QString FWholeYearsNote;
     QList<int> FMeasures;
     QList<TZVPK_Settings> FMeasureSettings;
     // Last, so that the dataset stops calling the field list before it goes.

@@ -22,7 +22,7 @@ bool IsNumber(const QVariant &value)
 
 } // namespace
 
-void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath)
+void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath, const QStringList &notes)
 {
     const QByteArray path = filePath.toUtf8();
     lxw_workbook *workbook = workbook_new(path.constData());
@@ -73,6 +73,9 @@ void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath)
                                        nullptr);
         }
     }
+    // The notes a reader of the figures must know, one a row after a blank one.
+    for (int i = 0; i < notes.size(); ++i)
+        worksheet_write_string(sheet, lxw_row_t(model.rowCount() + 2 + i), 0, text(notes.at(i)).constData(), nullptr);
     worksheet_set_column(sheet, 0, 0, 30, nullptr);
     worksheet_freeze_panes(sheet, 1, 1);
     const lxw_error error = workbook_close(workbook);

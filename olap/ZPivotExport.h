@@ -1,10 +1,11 @@
 #pragma once
 // The pivot grid as a workbook: the column captions in the first row, the
 // row members' names in the first column, indented by their level, the
-// numbers as numbers.
+// numbers as numbers, and the table's notes below the grid.
 #include <QString>
+#include <QStringList>
 
 class TZPivotModel;
 
 // Raises EZRuntimeError when the file cannot be written.
-void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath);
+void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath, const QStringList &notes = {});

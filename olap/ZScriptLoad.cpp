@@ -583,22 +583,28 @@ QVariantList Values(const std::optional<QVariantList> &covered)
 
 // The years of the cell's member or the year filter, within the
 // five-year periods of its member or filter of the year's five-year field
-// (DS_Year_5, the first year of each), else every year from the table's
-// first to its last: the period asked for, whichever years happen to have a
-// case.
-QVariantList CoveredYears(const TCover &cover, const QString &field)
+// (DS_Year_5, the first year of each), else every year of the selection's
+// period, each side the period leaves open from the table's first or last
+// year: the period asked for, whichever years happen to have a case. A year
+// the selection's period does not reach is none of it (the years of a
+// five-year member outside the period).
+QVariantList CoveredYears(const TCover &cover, const QString &field, const TZDatePeriod &period)
 {
+    const auto inPeriod = [&period](QVariantList years) {
+        years.removeIf([&period](const QVariant &year) { return !(ZYearShare(period, year.toInt()) > 0); });
+        return years;
+    };
     const std::optional<QVariantList> asked = cover.Asked(field);
     if (const std::optional<QVariantList> periods = cover.Asked(field + QStringLiteral("_5"))) {
         QVariantList years;
-        for (const QVariant &period : Values(periods))
-            for (qint32 year = period.toInt(); year < period.toInt() + 5; ++year)
+        for (const QVariant &five : Values(periods))
+            for (qint32 year = five.toInt(); year < five.toInt() + 5; ++year)
                 if (!asked || asked->contains(year))
                     years << year;
-        return years;
+        return inPeriod(years);
     }
     if (asked)
-        return Values(asked);
+        return inPeriod(Values(asked));
     QList<qint32> years;
     for (const QVariant &value : Values(cover.Values(field))) {
         bool ok = false;
@@ -607,10 +613,12 @@ QVariantList CoveredYears(const TCover &cover, const QString &field)
             years << year;
     }
     QVariantList span;
-    if (!years.isEmpty())
-        for (qint32 year = *std::min_element(years.cbegin(), years.cend());
-             year <= *std::max_element(years.cbegin(), years.cend()); ++year)
-            span << year;
+    if (years.isEmpty() && !(period.First.isValid() && period.Last.isValid()))
+        return span;
+    const qint32 first = period.First.isValid() ? period.First.year() : *std::min_element(years.cbegin(), years.cend());
+    const qint32 last = period.Last.isValid() ? period.Last.year() : *std::max_element(years.cbegin(), years.cend());
+    for (qint32 year = first; year <= last; ++year)
+        span << year;
     return span;
 }
 
@@ -676,26 +684,61 @@ double Counted(double people)
     return std::isnan(people) ? 0.0 : people;
 }
 
+// The districts whose figures each covered year takes (CoveredDistricts),
+// each year judged by itself: a district whose figures begin in a later
+// year does not take the earlier years of a cell off the region's figures.
+// None when a year's population is not known.
+std::optional<QMap<qint32, QList<qint32>>> CoveredTerritories(const TCover &cover, const TZOLAP_Population &population,
+                                                              const TZPopulationStrata &strata,
+                                                              const QVariantList &years)
+{
+    QMap<qint32, QList<qint32>> territories;
+    for (const QVariant &year : years) {
+        const std::optional<QList<qint32>> districts = CoveredDistricts(cover, population, strata, {year});
+        if (!districts)
+            return std::nullopt;
+        territories.insert(year.toInt(), *districts);
+    }
+    return territories;
+}
+
 // The population of the strata covered, with the territories and years
 // that have nobody of a sex covered, and the strata that leave an age group
 // of the covered rows' cases without a population.
 struct TZCoveredPopulation
 {
     TZCellPopulation People;
-    QMap<qint32, QList<qint32>> Gaps;
+    // One gap a territory and the sex without figures (0 both), with its years.
+    QList<TZPopulationGap> Gaps;
     QList<TZPopStratum> Empty;
+
+    bool Lacks(qint32 district, qint32 year) const
+    {
+        return std::any_of(Gaps.cbegin(), Gaps.cend(), [&](const TZPopulationGap &gap) {
+            return gap.District == district && gap.Years.contains(year);
+        });
+    }
+    void AddGap(qint32 district, qint32 year, qint32 sex)
+    {
+        const auto it = std::find_if(Gaps.begin(), Gaps.end(), [&](const TZPopulationGap &gap) {
+            return gap.District == district && gap.Sex == sex;
+        });
+        if (it == Gaps.end())
+            Gaps.append({district, QString(), {year}, {}, sex});
+        else if (!it->Years.contains(year))
+            it->Years.append(year);
+    }
 };
 
 // The strata of the covered rows' cases (of the covered sexes, with an age
 // group) and of the covered territories and years that leave a group of
 // those cases without a population (ZStrataWithoutPopulation): the
-// region's when the figures taken are the region's, else the row's
-// district.
+// region's when the figures its year takes are the region's, else the
+// row's district.
 QList<TZPopStratum> EmptyStrata(const TCover &cover, const TZOLAP_Population &population,
-                                const TZPopulationStrata &strata, const QList<qint32> &districts,
-                                const QVariantList &years, const QVariantList &sexes)
+                                const TZPopulationStrata &strata, const QMap<qint32, QList<qint32>> &territories,
+                                const QVariantList &sexes)
 {
-    const bool region = districts == QList<qint32>{0};
     QMap<qint32, QList<TZPopStratum>> casesByRegion;
     for (int i = 0; i < cover.RowCount(); ++i) {
         const int group = AgeGroupOf(cover.RowValue(i, strata.AgeGroup));
@@ -704,27 +747,33 @@ QList<TZPopStratum> EmptyStrata(const TCover &cover, const TZOLAP_Population &po
         const QVariant regionCode = cover.RowValue(i, strata.Region);
         const QVariant year = cover.RowValue(i, strata.Year);
         const QVariant sex = cover.RowValue(i, strata.Sex);
-        const qint32 district = region ? 0 : cover.RowValue(i, strata.District).toInt();
-        if (regionCode.isNull() || year.isNull() || sex.isNull() || !sexes.contains(QVariant(sex.toInt()))
-            || !districts.contains(district))
+        if (regionCode.isNull() || year.isNull() || sex.isNull() || !sexes.contains(QVariant(sex.toInt())))
+            continue;
+        const auto territory = territories.constFind(year.toInt());
+        if (territory == territories.cend())
+            continue;
+        const qint32 district = *territory == QList<qint32>{0} ? 0 : cover.RowValue(i, strata.District).toInt();
+        if (!territory->contains(district))
             continue;
         QList<TZPopStratum> &cases = casesByRegion[regionCode.toInt()];
         const TZPopStratum stratum{district, year.toInt(), qint16(sex.toInt()), group - 1};
         if (!cases.contains(stratum))
             cases.append(stratum);
     }
-    QList<qint32> spanned;
-    for (const QVariant &year : years)
-        spanned << year.toInt();
+    // The years that take the same districts, together.
+    QMap<QList<qint32>, QList<qint32>> spans;
+    for (auto it = territories.cbegin(); it != territories.cend(); ++it)
+        spans[it.value()] << it.key();
     QList<TZPopStratum> empty;
     for (auto it = casesByRegion.cbegin(); it != casesByRegion.cend(); ++it) {
         const QVariant regionCode = it.key();
         const auto people = [&](const TZPopStratum &s) {
             return population.Of(regionCode, s.Area, s.Year, s.Sex, s.AgeGroup + 1);
         };
-        for (const TZPopStratum &stratum : ZStrataWithoutPopulation(it.value(), districts, spanned, people))
-            if (!empty.contains(stratum))
-                empty.append(stratum);
+        for (auto span = spans.cbegin(); span != spans.cend(); ++span)
+            for (const TZPopStratum &stratum : ZStrataWithoutPopulation(it.value(), span.key(), span.value(), people))
+                if (!empty.contains(stratum))
+                    empty.append(stratum);
     }
     return empty;
 }
@@ -734,9 +783,9 @@ TZCoveredPopulation CoveredPopulation(const TCover &cover, const TZOLAP_Populati
 {
     TZCoveredPopulation result;
     TZCellPopulation &people = result.People;
-    const QVariantList years = CoveredYears(cover, strata.Year);
-    const std::optional<QList<qint32>> districts = CoveredDistricts(cover, population, strata, years);
-    if (!districts)
+    const QVariantList years = CoveredYears(cover, strata.Year, population.Period());
+    const std::optional<QMap<qint32, QList<qint32>>> territories = CoveredTerritories(cover, population, strata, years);
+    if (!territories)
         return result;
     QList<int> groups;
     for (const QVariant &value : cover.Values(strata.AgeGroup).value_or(QVariantList()))
@@ -747,35 +796,40 @@ TZCoveredPopulation CoveredPopulation(const TCover &cover, const TZOLAP_Populati
     const QVariantList regions = Values(cover.Values(strata.Region));
     people.Known = !regions.isEmpty() && !years.isEmpty();
     for (const QVariant &region : regions)
-        for (qint32 district : *districts)
-            for (const QVariant &year : years) {
-                // Person-years: the year's people for the part of it the table's cases cover.
-                const double share = population.YearShare(year);
-                // Both sexes over the men alone would be no rate.
-                bool nobody = false;
-                for (const QVariant &sex : sexes) {
+        for (auto territory = territories->cbegin(); territory != territories->cend(); ++territory) {
+            const qint32 year = territory.key();
+            // Person-years: the year's people for the part of it the table's cases cover.
+            const double share = population.YearShare(year);
+            for (qint32 district : territory.value()) {
+                // Both sexes over the men alone would be no rate. The note
+                // names the sex without figures, whichever sexes are covered.
+                bool nobody[3] = {};
+                for (qint32 sex : {1, 2}) {
+                    const bool covered = sexes.contains(QVariant(sex));
                     const double all = Counted(population.Of(region, district, year, sex, TZOLAP_Population::AllAges));
                     double sexPeople = all;
-                    people.AllAges += share * all;
+                    if (covered)
+                        people.AllAges += share * all;
                     for (int g = 0; g <= LastAgeGroup; ++g) {
                         const double group = population.Of(region, district, year, sex, g);
                         sexPeople += Counted(group);
-                        if (groups.contains(g))
+                        if (covered && groups.contains(g))
                             people.Group[g] += share * group; // NaN: the group's people are not known
                     }
-                    nobody = nobody || !(sexPeople > 0);
+                    nobody[sex] = !(sexPeople > 0);
                 }
-                if (nobody) {
+                if ((nobody[1] && sexes.contains(QVariant(1))) || (nobody[2] && sexes.contains(QVariant(2)))) {
                     people.Known = false;
-                    result.Gaps[district].append(year.toInt());
+                    result.AddGap(district, year, nobody[1] && nobody[2] ? 0 : nobody[1] ? 1 : 2);
                 }
             }
+        }
     // A group without a population of its own in a covered stratum, or with
     // a stratum of cases and nobody, has none: a rate over it would divide
     // its cases by the other strata's people.
     for (double &group : people.Group)
         group = Counted(group);
-    result.Empty = EmptyStrata(cover, population, strata, *districts, years, sexes);
+    result.Empty = EmptyStrata(cover, population, strata, *territories, sexes);
     for (const TZPopStratum &stratum : std::as_const(result.Empty))
         people.Group[stratum.AgeGroup + 1] = 0;
     return result;
@@ -868,12 +922,13 @@ QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Popul
     QList<TZPopulationGap> gaps;
     QList<TZPopStratum> empty;
     for (const TZCoveredPopulation &covered : std::as_const(territories)) {
-        for (auto it = covered.Gaps.cbegin(); it != covered.Gaps.cend(); ++it)
-            if (std::none_of(gaps.cbegin(), gaps.cend(),
-                             [&](const TZPopulationGap &g) { return g.District == it.key(); }))
-                gaps.append({it.key(), QString(), it.value()});
+        const QList<TZPopulationGap> named = gaps;
+        for (const TZPopulationGap &gap : covered.Gaps)
+            if (std::none_of(named.cbegin(), named.cend(),
+                             [&](const TZPopulationGap &g) { return g.District == gap.District; }))
+                gaps.append(gap);
         for (const TZPopStratum &stratum : covered.Empty)
-            if (!empty.contains(stratum) && !covered.Gaps.value(stratum.Area).contains(stratum.Year))
+            if (!empty.contains(stratum) && !covered.Lacks(stratum.Area, stratum.Year))
                 empty.append(stratum);
     }
     std::sort(empty.begin(), empty.end(), [](const TZPopStratum &a, const TZPopStratum &b) {
@@ -881,9 +936,11 @@ QList<TZPopulationGap> ZPopulationGaps(const TfcSlice &table, const TZOLAP_Popul
     });
     for (const TZPopStratum &stratum : std::as_const(empty))
         gaps.append({stratum.Area, QString(), {stratum.Year}, {stratum.AgeGroup}, stratum.Sex});
-    // By territory, the region first, its years before its strata, as the rates report orders them.
+    // By territory, the region first, its years before its strata, each by
+    // sex (the population as a whole first), as the rates report orders them.
     std::stable_sort(gaps.begin(), gaps.end(), [](const TZPopulationGap &a, const TZPopulationGap &b) {
-        return std::pair(a.District, !a.AgeGroups.isEmpty()) < std::pair(b.District, !b.AgeGroups.isEmpty());
+        return std::tuple(a.District, !a.AgeGroups.isEmpty(), a.Sex)
+               < std::tuple(b.District, !b.AgeGroups.isEmpty(), b.Sex);
     });
     return gaps;
 }

@@ -68,9 +68,11 @@ public:
     // Those with figures in one of the years.
     QList<qint32> Districts(const QVariantList &years) const;
     // The days of the table's cases: each year's people count for the part
-    // of it they cover (ZYearShare), so that a rate is per person-year.
-    // Whole years unless set.
+    // of it they cover (ZYearShare), so that a rate is per person-year, and
+    // a cell that asks for no year covers every year of it. Whole years,
+    // open on both sides, unless set.
     void SetPeriod(const TZDatePeriod &period) { FPeriod = period; }
+    const TZDatePeriod &Period() const { return FPeriod; }
     double YearShare(const QVariant &year) const;
     // The sex (1, 2) of a topography code or group in the vocabulary (its
     // own, else that of all its sites), 0 for both.
@@ -108,11 +110,12 @@ struct TZPopulationStrata
 // formula texts' Population.OfCell reads it. The period and the territory are
 // those the cell asks for, whichever of them have a case: the years of its
 // member of the year field or of the year filter (within the five years of its
-// member or filter of the five-year field), else every year from the table's
-// first to its last; the districts of its member of the district field or of
-// the district filter, else the region (the region's own figures too when they
-// cover every district with figures in the cell's years, or the population has
-// no district figures). The other fields cover the cell's member, else every
+// member or filter of the five-year field), else every year of the table's
+// period (TZOLAP_Population::Period), a side it leaves open from the table's
+// first or last year; the districts of its member of the district field or of
+// the district filter, else the region (the region's own figures of a year
+// when they cover every district with figures in that year, or the population
+// has no district figures). The other fields cover the cell's member, else every
 // value the field takes in the table. The sexes: those covered, and of a site
 // of one sex (every topography covered, or the topography group the cell is
 // split by, of one sex in the vocabulary, TZOLAP_Population::SiteSex) only
@@ -138,7 +141,7 @@ TZCellPopulation ZPopulationOfCell(const TfcCellContext &cell, const TZOLAP_Popu
 TZPopulationStrata ZRateStrata(const QString &yearField, const QString &ageField);
 
 // For the user's note (without the districts' names): the years without
-// population and the strata (year, sex, age group) that leave a group with
+// population, by the sex without figures (0 both), and the strata (year, sex, age group) that leave a group with
 // cases without a population (ZStrataWithoutPopulation) of
 // each territory a rate table covers as a whole (as ZPopulationOfCell takes
 // them) and of each district the rows have, as a cell of that district

@@ -9,10 +9,14 @@
 #include "olap/OLAP.h"
 #include "olap/ZOLAP_Func.h"
 #include "olap/ZOLAP_Table.h"
+#include "olap/ZPivotModel.h"
 #include "queries_reports/TZQueryListModel.h"
 #include "testing/ArrayCells.h"
 #include "testing/QueryTemplates.h"
 #include "testing/ReportFixture.h"
+#include "testing/WorkbookReader.h"
+#include <QDate>
+#include <QLabel>
 #include <QLocale>
 #include <cmath>
 #include <tuple>
@@ -23,6 +27,7 @@ using ReportFixture::Day;
 using Members = QList<QPair<QString, QVariant>>;
 
 constexpr int RegionCode = 2;
+constexpr int DsFiveYearsCode = 120;
 constexpr qint32 RareSite = 1509;
 
 // A patient with one tumour (no death: NoDay), registered in life for the
@@ -88,14 +93,36 @@ protected:
         BindAnalyticData(cds, Session().AppServer);
     }
 
+    // What a query list passes a table: its SQL text and the dates its rows hold.
+    struct TSelection
+    {
+        QByteArray Sql;
+        TZSelectionDates Dates;
+    };
+
     // The rates table by sex, year of diagnosis, age group and topography
     // of the patients the filter selects.
     void LoadRates(TZOLAP_Table &table, const QByteArray &filter = AllPatients)
     {
-        ASSERT_TRUE(LoadedRows(table.Load(filter, FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode, TopCode}),
-                                          rtDsCount_StatRate)));
+        LoadRates(table, TSelection{filter, {}});
+    }
+    void LoadRates(TZOLAP_Table &table, const TSelection &selection)
+    {
+        ASSERT_TRUE(LoadedRows(table.Load(selection.Sql, RateFields(), rtDsCount_StatRate, selection.Dates)));
         for (int id : {1, 2, 4, 41})
             table.AddMeasure(id);
+    }
+    static TZOLAP_FS_SET RateFields() { return FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode, TopCode}); }
+
+    // The selection of the templates chosen in the query list for an analytic table.
+    static TSelection Chosen(TTemplates &templates, const QList<TZQLTemplate> &chosen)
+    {
+        TZQueryListModel model(templates.tmp);
+        model.Load_QT_Type(qtOLAP, false);
+        model.Recount(chosen);
+        model.SetChoiceTp(model.ChoiceTp(), chosen);
+        EXPECT_EQ(model.ZPrepareQuery(chosen, false, true).Focus, TZQLFocus::None);
+        return {AnsiFromUnicode(model.SQL().SQLText()), model.SQL().SelectionDates()};
     }
 
     TVmSrDatabase db;
@@ -194,31 +221,144 @@ TEST_F(OLAPRatesStandin, ATableOverPartOfAYearCountsPersonYears)
     TTemplates templates;
     const QByteArray secondHalfToFirstHalf =
         templates.Stored([&] { templates.dsDate->Load(true, false, DayOf(2023, 7, 1), DayOf(2024, 6, 30)); });
-    TZQueryListModel model(templates.tmp);
-    model.Load_QT_Type(qtOLAP, false);
-    const auto load = [&](TZOLAP_Table &table, const QList<TZQLTemplate> &chosen) {
-        model.Recount(chosen);
-        model.SetChoiceTp(model.ChoiceTp(), chosen);
-        ASSERT_EQ(model.ZPrepareQuery(chosen, false, true).Focus, TZQLFocus::None);
-        ASSERT_TRUE(LoadedRows(table.Load(AnsiFromUnicode(model.SQL().SQLText()),
-                                          FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode, TopCode}),
-                                          rtDsCount_StatRate, model.SQL().SelectionDates())));
-        table.AddMeasure(1);
-    };
     TZOLAP_Table table(&cds, vocs);
-    load(table, {{QStringLiteral("1"), secondHalfToFirstHalf}});
+    LoadRates(table, Chosen(templates, {{QStringLiteral("1"), secondHalfToFirstHalf}}));
     EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), rate, 1e-9);
     EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_DS_Year", 2023}})["RAWCOUNT"].toDouble(),
                 2 / (360000.0 * 184 / 365) * 1e5, 1e-9); // patients 7 and 13
     EXPECT_EQ(table.PopulationNote(), QString());
+    EXPECT_TRUE(table.Notes().isEmpty()) << table.Notes().join('\n').toStdString();
 
-    TZOLAP_Table formula(&cds, vocs);
-    load(formula, {{QStringLiteral("1"), secondHalfToFirstHalf}, {QStringLiteral("2"), templates.BornBefore1950()}});
-    EXPECT_TRUE(formula.PopulationNote().endsWith(
-        QStringLiteral("\r\nПоказатели рассчитаны на численность населения за полные годы: по формуле запроса "
+    // The formula's note is told as the table opens, stays under its grid
+    // and goes into its workbook, below the grid after a blank row.
+    const QString wholeYears =
+        QStringLiteral("Показатели рассчитаны на численность населения за полные годы: по формуле запроса "
                        "отбираются пациенты со всеми их диагнозами, и период дат установления диагноза не "
-                       "определен.")))
-        << formula.PopulationNote().toStdString();
+                       "определен.");
+    const TSelection formula = Chosen(
+        templates, {{QStringLiteral("1"), secondHalfToFirstHalf}, {QStringLiteral("2"), templates.BornBefore1950()}});
+    TfrmOLAP form(&cds, vocs, nullptr);
+    ASSERT_TRUE(LoadedRows(form.Load(formula.Sql, RateFields(), rtDsCount_StatRate, formula.Dates)));
+    EXPECT_TRUE(form.Table().PopulationNote().endsWith(QStringLiteral("\r\n") + wholeYears))
+        << form.Table().PopulationNote().toStdString();
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown()[0].Text, form.Table().PopulationNote());
+    EXPECT_TRUE(form.Label_Notes->isVisibleTo(&form));
+    EXPECT_EQ(form.Label_Notes->text().toStdString(), wholeYears.toStdString());
+    const QString book = dir.filePath("formula.xlsx");
+    form.ExportGrid(book);
+    const QMap<QString, QString> cells = XlsxCells(book, 1);
+    const QString noteRow = QString::number(form.GridModel()->rowCount() + 3);
+    EXPECT_EQ(cells.value("A" + noteRow).toStdString(), wholeYears.toStdString()) << noteRow.toStdString();
+    EXPECT_FALSE(cells.contains("A" + QString::number(form.GridModel()->rowCount() + 2)));
+}
+
+// The rare site's tumours diagnosed from 01.07.23 to 30.06.25, as one
+// template of the site and the dates selects them: the man's of 2024 and
+// the woman's of 2025, none in 2023. Their total divides by every year of
+// the period, a case in it or not: 2023's 360 000 people for its 184 days
+// of 365, 2024's 180 000 and 2025's 270 000 for its 181 days,
+//   2 / (181 479.45 + 180 000 + 133 890.41) · 100 000 = 0.4037,
+// as the rates report's C15 line over the period; it was over 2024 and
+// 2025 alone (0.6372). Each year's rate stays its own. The same by hand
+// and by the query list's road, the dates as it passes them.
+TEST_F(OLAPRatesStandin, ARateDividesByEveryYearOfItsPeriodWithACaseOrNot)
+{
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM POPDATA WHERE Year_ = 2025"), {});
+    ReportFixture::AddPopulation(db, 0, 2023, 2000);
+    ReportFixture::AddPopulation(db, 0, 2025, 1500);
+    const double personYears = 360000.0 * 184 / 365 + 180000 + 270000.0 * 181 / 365;
+    ASSERT_NEAR(personYears, 495369.86, 0.01);
+    const double rate = 2 / personYears * 1e5;
+    const TVmSrRTResult rt = ZVmSrCalcRT(db, ReportFixture::Period(Day(2023, 7, 1), Day(2025, 6, 30)));
+    EXPECT_NEAR(Elements(rt.Crude).at({9, 0}), rate, 1e-9); // line 9: C15, both sexes
+
+    TSelection byHand{AllPatients
+                          + QStringLiteral("\r\nJOIN Ds AS C ON (A.DBCD=C.DBCD)AND(A.CD=C.PatientCD)\r\n"
+                                           "WHERE (C.Top = %1) AND (C.DsSDate BETWEEN %2 AND %3)")
+                                .arg(RareSite)
+                                .arg(Day(2023, 7, 1))
+                                .arg(Day(2025, 6, 30))
+                                .toLatin1(),
+                      {}};
+    byHand.Dates.Keep(QStringLiteral("C.DsSDate"), {QDate(2023, 7, 1), QDate(2025, 6, 30)});
+    TTemplates templates;
+    const TSelection listed =
+        Chosen(templates, {{QStringLiteral("1"), templates.Stored([&] {
+                                templates.top->Load(true, false, RareSite, RareSite);
+                                templates.dsDate->Load(true, false, DayOf(2023, 7, 1), DayOf(2025, 6, 30));
+                            })}});
+    for (const auto &[road, selection] : {std::pair{"by hand", byHand}, {"query list", listed}}) {
+        SCOPED_TRACE(road);
+        TZOLAP_Table table(&cds, vocs);
+        LoadRates(table, selection);
+        EXPECT_EQ(table.Slice().DistinctValues(QStringLiteral("Z_DS_Year")), (QVariantList{2024, 2025}));
+        EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), rate, 1e-9);
+        EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(), 1 / 180000.0 * 1e5,
+                    1e-9);
+        EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_DS_Year", 2025}})["RAWCOUNT"].toDouble(),
+                    1 / (270000.0 * 181 / 365) * 1e5, 1e-9);
+        EXPECT_EQ(table.PopulationNote(), QString());
+    }
+
+    // A five-year member covers its years that the period reaches: 2020-2024
+    // its 2023 and 2024, 2025-2029 its 2025 (each was blank for its years
+    // without population outside the period).
+    TZOLAP_Table fives(&cds, vocs);
+    ASSERT_TRUE(
+        LoadedRows(fives.Load(listed.Sql, FieldCodes({RegionCode, SexCode, DsYearCode, DsFiveYearsCode, AgeGroupCode}),
+                              rtDsCount_StatRate, listed.Dates)));
+    fives.AddMeasure(1);
+    EXPECT_NEAR(fives.Slice().EvaluateCell(Members{{"Z_DS_Year_5", 2020}})["RAWCOUNT"].toDouble(),
+                1 / (360000.0 * 184 / 365 + 180000) * 1e5, 1e-9);
+    EXPECT_NEAR(fives.Slice().EvaluateCell(Members{{"Z_DS_Year_5", 2025}})["RAWCOUNT"].toDouble(),
+                1 / (270000.0 * 181 / 365) * 1e5, 1e-9);
+}
+
+// The rare site's tumours (2024, 2025) over a period that reaches a year
+// without population, after its cases or before them, or open before them:
+// the total is blank and the note names the year, as the rates report's
+// over the period (it was the rate over the years of the cases, with no
+// word); each year of the cases keeps its rate.
+TEST_F(OLAPRatesStandin, APeriodReachingAYearWithoutPopulationIsBlankAndNamed)
+{
+    const struct
+    {
+        QDate First, Last;
+        const char *Years;
+    } periods[] = {
+        {QDate(2024, 1, 1), QDate(2026, 6, 30), "2026 год"},
+        {QDate(2023, 7, 1), QDate(2025, 12, 31), "2023 год"},
+        {QDate(), QDate(2026, 6, 30), "2026 год"},
+    };
+    TTemplates templates;
+    for (const auto &p : periods) {
+        SCOPED_TRACE(p.First.toString(Qt::ISODate).toStdString() + " " + p.Last.toString(Qt::ISODate).toStdString());
+        const SDate first = p.First.isValid() ? DayOf(p.First.year(), p.First.month(), p.First.day()) : ZNullSDate;
+        const TSelection selection =
+            Chosen(templates, {{QStringLiteral("1"), templates.Stored([&] {
+                                    templates.top->Load(true, false, RareSite, RareSite);
+                                    templates.dsDate->Load(true, false, first,
+                                                           DayOf(p.Last.year(), p.Last.month(), p.Last.day()));
+                                })}});
+        TZOLAP_Table table(&cds, vocs);
+        LoadRates(table, selection);
+        for (const char *rate : {"RAWCOUNT", "CUMULATIVE", "STANDART", "STANDART_ERROR"})
+            EXPECT_EQ(table.Slice().EvaluateCell({})[rate], QVariant(" ")) << rate;
+        EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(), 1 / 180000.0 * 1e5,
+                    1e-9);
+        const QString note = QStringLiteral("Нет данных о численности населения за %1 по региону\r\n"
+                                            "Показатели, для которых нет численности населения, не рассчитаны.")
+                                 .arg(QString::fromUtf8(p.Years));
+        EXPECT_EQ(table.PopulationNote().toStdString(), note.toStdString());
+        if (p.First.isValid()) {
+            const TVmSrRTResult rt = ZVmSrCalcRT(
+                db, ReportFixture::Period(ReportFixture::Day(p.First.year(), p.First.month(), p.First.day()),
+                                          ReportFixture::Day(p.Last.year(), p.Last.month(), p.Last.day())));
+            EXPECT_TRUE(std::isnan(Elements(rt.Crude).at({9, 0})));
+            EXPECT_EQ(rt.Note.toStdString(), note.toStdString());
+        }
+    }
 }
 
 namespace {
@@ -300,7 +440,13 @@ TEST_F(OLAPDistrictRates, ADistrictOfZerosHasNoFigures)
 // districts 1 and 2 covers every district with figures in its year and
 // stays the region's (twelve tumours over 180 000), not the two districts'
 // 162 000 (district 2 of 500 here); over 2024 and 2025 it does not cover
-// district 3 and takes the districts' own figures, which 2025 lacks.
+// district 3 in 2025 and takes the districts' own figures of 2025, which it
+// lacks. With districts 1 and 2 of 2025 typed (the region's 2025 of 1000
+// too), each year is judged by itself: the fourteen tumours of the two
+// years (2025's of patient 12 and the rare site's woman) over 2024's
+// region and 2025's two districts,
+//   14 / (180 000 + 162 000) · 100 000 = 4.0936,
+// not over the districts' own figures of both years (14 / 324 000, 4.3210).
 TEST_F(OLAPDistrictRates, ADistrictsFiguresCountInTheYearsTheyAreFor)
 {
     ReportFixture::AddPopulation(db, 2, 2024, 500);
@@ -312,6 +458,18 @@ TEST_F(OLAPDistrictRates, ADistrictsFiguresCountInTheYearsTheyAreFor)
                 1e-9);
     table.Slice().SetFilter(QStringLiteral("Z_DS_Year"), {2024, 2025});
     EXPECT_EQ(table.Slice().EvaluateCell({})["RAWCOUNT"], QVariant(" "));
+
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM POPDATA WHERE Year_ = 2025 AND AreaCd = 0"), {});
+    ReportFixture::AddPopulation(db, 0, 2025, 1000);
+    ReportFixture::AddPopulation(db, 1, 2025, 400);
+    ReportFixture::AddPopulation(db, 2, 2025, 500);
+    TZOLAP_Table typed(&cds, vocs);
+    LoadRates(typed);
+    typed.Slice().SetFilter(QStringLiteral("Z_Patient_AreaCD"), {1, 2});
+    typed.Slice().SetFilter(QStringLiteral("Z_DS_Year"), {2024, 2025});
+    EXPECT_NEAR(typed.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 14.0 / 342000 * 1e5, 1e-9);
+    EXPECT_NEAR(typed.Slice().EvaluateCell(Members{{"Z_DS_Year", 2025}})["RAWCOUNT"].toDouble(), 2.0 / 162000 * 1e5,
+                1e-9);
 }
 
 // 2023 has no population: over 2023-2024 the table's rates are blank and
@@ -436,9 +594,10 @@ TEST_F(OLAPDistrictRates, AnAgeGroupWithNobodyInOneYearOfTheTableIsBlankAndNamed
 
 // Over 2024-2025 the region and district 1 have their people, district 2
 // has no women in 2024 and nobody in 2025: district 2's cells are blank
-// and the note names its years, as the rates report for the district does
-// (it named nothing, the region having its people; it names the women of
-// 2024); district 1's keep their rates.
+// but its men's of 2024 (patient 4 over 54 000 men), and the note names
+// its year without anybody and the women of 2024, as the rates report for
+// the district does (it named nothing, the region having its people; then
+// it named "населения" of both years); district 1's keep their rates.
 TEST_F(OLAPDistrictRates, ADistrictsYearsWithoutPopulationAreNamed)
 {
     ReportFixture::AddPopulation(db, 1, 2025, 400);
@@ -451,9 +610,14 @@ TEST_F(OLAPDistrictRates, ADistrictsYearsWithoutPopulationAreNamed)
                                 Members{{"Z_Patient_AreaCD", 2}, {"Z_DS_Year", 2025}}})
         EXPECT_EQ(table.Slice().EvaluateCell(cell)["RAWCOUNT"], QVariant(" ")) << cell.size();
     EXPECT_GT(table.Slice().EvaluateCell(Members{{"Z_Patient_AreaCD", 1}})["RAWCOUNT"].toDouble(), 0);
-    const QString line = QStringLiteral("Нет данных о численности населения за 2024, 2025 годы по району");
-    EXPECT_EQ(table.PopulationNote(),
-              line + QStringLiteral(" 2\r\nПоказатели, для которых нет численности населения, не рассчитаны."));
+    EXPECT_NEAR(table.Slice()
+                    .EvaluateCell(Members{{"Z_Patient_AreaCD", 2}, {"Z_Sex", 1}, {"Z_DS_Year", 2024}})["RAWCOUNT"]
+                    .toDouble(),
+                1.0 / 54000 * 1e5, 1e-9);
+    EXPECT_EQ(table.PopulationNote().toStdString(),
+              "Нет данных о численности населения за 2025 год по району 2\r\n"
+              "Нет данных о численности женщин за 2024 год по району 2\r\n"
+              "Показатели, для которых нет численности населения, не рассчитаны.");
     TVmSrRepParams params = ReportFixture::Period(Day(2024, 1, 1), Day(2025, 12, 31));
     params.Areas = {2};
     const QString report = ZVmSrCalcRT(db, params).Note;
@@ -893,7 +1057,9 @@ TEST_F(OLAPRateRows, ASiteOfOneSexInTheVocabularyDividesByThatSex)
 
 // The region's women of 2024 are missing: the cells over both sexes in
 // 2024 are blank (the crude rate was 15 tumours over the men alone, 16.67) and the
-// note names the year; the men's cell keeps its rate.
+// note names the women of the year, as the rates report does (it named the
+// population, beside the years without anybody); the men's cell keeps its
+// rate.
 TEST_F(OLAPRateRows, OneSexMissingForAYearLeavesTheBothSexesCellsBlank)
 {
     ReportFixture::Exec(db, QStringLiteral("DELETE FROM POPDATA WHERE Year_ = 2024 AND Sex = 2"), {});
@@ -904,7 +1070,10 @@ TEST_F(OLAPRateRows, OneSexMissingForAYearLeavesTheBothSexesCellsBlank)
         EXPECT_EQ(both[rate], QVariant(" ")) << rate;
     EXPECT_NEAR(table.Slice().EvaluateCell(Members{{"Z_Sex", 1}, {"Z_DS_Year", 2024}})["RAWCOUNT"].toDouble(),
                 8.0 / 90000 * 1e5, 1e-9);
-    EXPECT_TRUE(table.PopulationNote().contains(QStringLiteral("2023, 2024 годы по региону")));
+    const QString women = QStringLiteral("Нет данных о численности женщин за 2024 год по региону\r\n");
+    EXPECT_TRUE(table.PopulationNote().contains(QStringLiteral("2022, 2023 годы по региону\r\n") + women))
+        << table.PopulationNote().toStdString();
+    EXPECT_TRUE(ZVmSrCalcRT(db, ReportFixture::Period(Day(2024, 1, 1), Day(2024, 12, 31))).Note.contains(women));
 }
 
 // A selection of the patients whose tumours date from 2023 (patients 7 and
@@ -925,7 +1094,6 @@ TEST_F(OLAPRateRows, ASelectionDividesByThePeriodItsFilterAsksFor)
 
     // The five years 2020-2024 of the five-year field's cell (2020 without
     // population): blank, then with 2020's people over its five years.
-    constexpr int DsFiveYearsCode = 120;
     TZOLAP_Table periods(&cds, vocs);
     ASSERT_TRUE(LoadedRows(periods.Load(AllPatients + "\r\nWHERE B.CD IN (7, 13)",
                                         FieldCodes({RegionCode, SexCode, DsYearCode, DsFiveYearsCode, AgeGroupCode}),
