@@ -14,12 +14,13 @@ namespace {
 QHash<QString, TVmSrTableColumn> TableColumns(TVmSrDatabase &db, const QString &table)
 {
     QHash<QString, TVmSrTableColumn> columns;
-    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+    TVmSrQuery query(db.Handle(), QStringLiteral("SELECT name, type, \"notnull\", dflt_value IS NOT NULL "
+                                                 "FROM pragma_table_info(?)"));
     query.Bind(1, table);
     while (query.Step()) {
         const QString name = query.Value(0).toString(), type = query.Value(1).toString();
-        columns.insert(name.toLower(),
-                       {name, ZVmSrDeclaredTextLength(type), ZVmSrFieldOfDeclType(name, type).DataType});
+        columns.insert(name.toLower(), {name, ZVmSrDeclaredTextLength(type), ZVmSrFieldOfDeclType(name, type).DataType,
+                                        query.Value(2).toInt() != 0, query.Value(3).toInt() != 0});
     }
     if (columns.isEmpty())
         throw EDatabaseError(QStringLiteral("Таблица %1 не найдена").arg(table));
@@ -103,6 +104,8 @@ public:
             const TVmSrTableColumn column = FTableColumns.value(field.Name.toLower());
             FColumns.append(column.Name);
             FLengths.append(column.Length);
+            FNotNull.append(column.NotNull);
+            FDefaulted.append(column.Defaulted);
             FUnread.append(target.Unread.contains(column.Name, Qt::CaseInsensitive));
         }
         for (const QString &key : target.KeyFields) {
@@ -129,6 +132,7 @@ public:
             if (change.Kind != kind)
                 continue;
             RefuseOversized(change);
+            RefuseNullRequired(change);
             if (FTarget.Check)
                 FTarget.Check(FPacket, change);
             switch (kind) {
@@ -163,6 +167,23 @@ private:
                 throw EDatabaseError(QStringLiteral("Значение поля %1 длиннее допустимых %2 символов")
                                          .arg(FColumns.value(i))
                                          .arg(FLengths.value(i)));
+        }
+    }
+
+    // A NOT NULL column is refused a null in the server's own words, not
+    // SQLite's: a modify that writes one, an insert that sends one where
+    // the column has no default (else the default is stored) and the stamp
+    // does not fill it.
+    void RefuseNullRequired(const TDeltaChange &change) const
+    {
+        if (change.Kind == dkDelete)
+            return;
+        for (int i = 0; i < FColumns.size(); ++i) {
+            const bool written = change.Kind == dkInsert
+                                     ? !FDefaulted.at(i) && !(FTarget.Stamp && IsStampedColumn(FColumns.at(i)))
+                                     : Writes(change, i);
+            if (FNotNull.at(i) && written && change.Cur.value(i).isNull())
+                throw EDatabaseError(QStringLiteral("Значение поля %1 не может быть пустым").arg(FColumns.at(i)));
         }
     }
 
@@ -355,6 +376,8 @@ private:
     const TVmSrLimits &FLimits;
     QStringList FColumns;   // per packet field, the column's declared name
     QList<qint32> FLengths; // and its declared length (0: any)
+    QList<bool> FNotNull;   // whether it is declared NOT NULL
+    QList<bool> FDefaulted; // and has a default
     QList<bool> FUnread;    // and whether the writer may not read it
     QList<int> FKeyIndexes;
 };

@@ -58,6 +58,8 @@ struct TVmSrTableColumn
     QString Name;    // as declared
     qint32 Length;   // the characters a (VAR)CHAR(n) column holds, else 0
     TFieldType Type; // of its declared type; ftUnknown for none
+    bool NotNull;    // declared NOT NULL: a value written there is never null
+    bool Defaulted;  // with a default, which an insert that gives none takes
 };
 
 // A change packet read against its table, before any check: each field is
@@ -86,8 +88,9 @@ TVmSrTableDelta ZVmSrReadDelta(TVmSrDatabase &db, const QString &table, const QS
 // check, names a column the writer may not read, a modified row is no
 // longer stored with the original values the packet carries (another user
 // changed it: no lost update), or an inserted key, or the key a modify
-// gives a row, is taken. A deleted row
-// that is already gone counts as deleted.
+// gives a row, is taken, or a row written leaves a NOT NULL column null
+// (an insert's null takes the column's default where it has one). A
+// deleted row that is already gone counts as deleted.
 void ZVmSrApplyDelta(TVmSrDatabase &db, const TVmSrDeltaTarget &target, const TVmSrTableDelta &delta,
                      const TVmSrLimits &limits = TVmSrLimits());
 // Reads the packet against the target's table and its key, then applies it.

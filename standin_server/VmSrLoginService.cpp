@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <crypto++/pwdbased.h>
 #include <crypto++/sha.h>
 #include <cstdio>
@@ -205,18 +206,19 @@ private:
             return QVariant();
         }
 
-        if (TVmSrSession *other = FActive.value(userCd); other && other != &call.Session) {
-            if (call.Int(ZArg::Login::Restart) != 1) {
-                const bool sameComputer = other->State<TVmSrLoginState>().Mac == mac;
-                call.SetCode(sameComputer ? ZVmSr_AlreadyExists : CodeActiveElsewhere);
-                return QVariant();
-            }
-            // The old session stays logged in so that its next poll hears
-            // that it was ended; then its connection closes. What it held
-            // is freed now.
+        const QList<TVmSrSession *> working = WorkingSessions(userCd, call.Session);
+        if (!working.isEmpty() && call.Int(ZArg::Login::Restart) != 1) {
+            const bool sameComputer = std::any_of(working.cbegin(), working.cend(), [&mac](TVmSrSession *other) {
+                return other->State<TVmSrLoginState>().Mac == mac;
+            });
+            call.SetCode(sameComputer ? ZVmSr_AlreadyExists : CodeActiveElsewhere);
+            return QVariant();
+        }
+        // The old session stays logged in so that its next poll hears that
+        // it was ended; then its connection closes. What it held is freed now.
+        for (TVmSrSession *other : working)
             call.EndByServer(*other, TVmSrSession::TEndReason::Restarted,
                              QStringLiteral("Пользователь с логином ") + login + QStringLiteral(" был перезапущен!"));
-        }
 
         if (FSessions.keys(userCd).size() >= call.Limits().MaxConnectionsPerUser) {
             call.SetCode(ZVmSr_Message, QStringLiteral("Слишком много подключений пользователя %1. Повторите вход "
@@ -233,7 +235,6 @@ private:
         ZVmSrNoteRefsAtLogin(call.Session, call.Db);
         // Users with the encryption right get their data packets enciphered.
         call.Session.SetDataEncryption((userOpt & UserOptEncryption) != 0);
-        FActive.insert(userCd, &call.Session);
         FSessions.insert(&call.Session, userCd);
 
         call.Set(ZArg::Login::UserCode, qint32(userCd));
@@ -355,20 +356,23 @@ private:
         return bytes.toBase64();
     }
 
-    void Forget(TVmSrSession &session)
+    // The sessions of other connections that work under the user's code. A
+    // session the server ended is none, though its connection stays a while
+    // for its program to hear of the end: it refuses no login, and a restart
+    // leaves its end as it is.
+    QList<TVmSrSession *> WorkingSessions(qint16 userCd, const TVmSrSession &caller) const
     {
-        FSessions.remove(&session);
-        for (auto it = FActive.begin(); it != FActive.end();) {
-            if (it.value() == &session)
-                it = FActive.erase(it);
-            else
-                ++it;
-        }
+        QList<TVmSrSession *> working;
+        for (auto it = FSessions.cbegin(); it != FSessions.cend(); ++it)
+            if (it.value() == userCd && it.key() != &caller && it.key()->EndReason() == TVmSrSession::TEndReason::None)
+                working.append(it.key());
+        return working;
     }
+
+    void Forget(TVmSrSession &session) { FSessions.remove(&session); }
 
     std::shared_ptr<const TZRsaApi> FKeys;
     QString FPublicKey;
-    QHash<qint16, TVmSrSession *> FActive;   // the latest logged-in session of each user code
     QHash<TVmSrSession *, qint16> FSessions; // every logged-in session, ended ones too, and its user
     TVmSrLoginThrottle FThrottle;
     QByteArray FDummySalt;

@@ -530,6 +530,10 @@ private:
                 }
                 const QByteArrayList frame =
                     Answer(*dispatcher, *session, outcome.Request).EncodeFrame(outcome.Request.Op);
+                // The step is computed before its answer leaves: a client
+                // that has the answer is never spared for it, however late
+                // this thread comes to its next request.
+                share->LoginComputing = false;
                 outcome.Request.Args.clear();
                 for (const QByteArray &part : frame)
                     replyBytes += part.size();

@@ -33,6 +33,8 @@ void TVmSrSession::End(TEndReason reason, const QString &text)
 {
     {
         const std::lock_guard<std::mutex> guard(FEndLock);
+        if (FEndReason != TEndReason::None)
+            return;
         FEndReason = reason;
         FEndText = text;
     }

@@ -59,7 +59,9 @@ public:
     QString EndText() const { return FEndText; }
     // Ends the session from the server's side: its calls answer code 8.
     // Handlers end a session through TVmSrCall::EndByServer, which also
-    // frees what it held.
+    // frees what it held. The first end stands: ending an ended session
+    // again (a second close, a restart) changes neither its reason and text
+    // nor the time its connection has left.
     void End(TEndReason reason, const QString &text);
     // Runs the step that makes a call's writes last (a save's commit) unless
     // the server has ended the session; an end waits for a step under way,

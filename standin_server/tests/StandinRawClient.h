@@ -38,8 +38,10 @@ public:
         return Exchange(call).Args;
     }
 
-    // The login's code; -1 when the connection went.
-    qint32 Login(const QString &user, const QString &password, int restart = 0)
+    // The login's code, from the computer of the given address; -1 when the
+    // connection went.
+    qint32 Login(const QString &user, const QString &password, int restart = 0,
+                 const QString &mac = QStringLiteral("00-11-22-33-44-55"))
     {
         const QVariantList keys = Call(ZDisp::GetLoginKeys, {});
         if (keys.isEmpty())
@@ -51,8 +53,8 @@ public:
         sessionKey.GenKey();
         const QVariantList reply =
             Call(ZDisp::Login, {Secret(rsa, prefix + user), Secret(rsa, prefix + password),
-                                Secret(rsa, prefix + sessionKey.KeyAsStr()), Secret(rsa, prefix + "00-11-22-33-44-55"),
-                                restart, QVariantList{"6.0.0.1", false, false, true, 4}});
+                                Secret(rsa, prefix + sessionKey.KeyAsStr()), Secret(rsa, prefix + mac), restart,
+                                QVariantList{"6.0.0.1", false, false, true, 4}});
         return reply.isEmpty() ? -1 : ZDispOut(reply, ZArg::Login::Code).toInt();
     }
 

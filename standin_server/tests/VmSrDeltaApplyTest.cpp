@@ -130,6 +130,70 @@ TEST_F(DeltaApply, PacketsAboveTheLimitsAreRefusedBeforeTheyAreApplied)
     EXPECT_EQ(Rows().size(), 3);
 }
 
+// A null for a NOT NULL column is refused in the server's words, the
+// column named; an insert's null takes the column's default where it has
+// one.
+TEST(DeltaApplyNotNull, ANullForARequiredColumnIsRefusedInTheServersWords)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("registry.sqlite");
+    TVmSrDatabase::Create(file, "CREATE TABLE T (K INTEGER PRIMARY KEY, Needed INTEGER NOT NULL, "
+                                "Counted INTEGER NOT NULL DEFAULT 0); INSERT INTO T VALUES (1, 10, 100);");
+    TVmSrDatabase db;
+    db.Open(file);
+    TVmSrDeltaTarget target;
+    target.Table = "T";
+    target.KeyFields = {"K"};
+    const QList<TPacketField> fields = {{"K", ftInteger, 0, pfaKey}, {"Needed", ftInteger}, {"Counted", ftInteger}};
+    const auto rows = [&db] {
+        QStringList texts;
+        TVmSrQuery query(db.Handle(), "SELECT K, Needed, Counted FROM T ORDER BY K");
+        while (query.Step())
+            texts << QStringLiteral("%1:%2:%3")
+                         .arg(query.Value(0).toInt())
+                         .arg(query.Value(1).toInt())
+                         .arg(query.Value(2).toInt());
+        return texts;
+    };
+    const QVariantList stored{1, 10, 100};
+    const struct
+    {
+        const char *Case;
+        TDeltaChange Change;
+        QString Refusal; // none: applied
+        QStringList Rows;
+    } cases[] = {
+        {"a modify empties a column",
+         {dkModify, stored, {false, true, false}, {1, QVariant(), 100}},
+         "Значение поля Needed не может быть пустым",
+         {"1:10:100"}},
+        {"a modify empties a column with a default",
+         {dkModify, stored, {false, false, true}, {1, 10, QVariant()}},
+         "Значение поля Counted не может быть пустым",
+         {"1:10:100"}},
+        {"an insert leaves a column without a default empty",
+         {dkInsert, {}, {true, true, true}, {2, QVariant(), 5}},
+         "Значение поля Needed не может быть пустым",
+         {"1:10:100"}},
+        {"an insert leaves a column with a default empty",
+         {dkInsert, {}, {true, true, true}, {3, 30, QVariant()}},
+         QString(),
+         {"1:10:100", "3:30:0"}},
+    };
+    for (const auto &c : cases) {
+        QString refusal;
+        try {
+            TVmSrTransaction transaction(db);
+            ZVmSrApplyDelta(db, target, TDeltaPacket{fields, {c.Change}}.Encode());
+            transaction.Commit();
+        } catch (const EDatabaseError &e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(refusal.toStdString(), c.Refusal.toStdString()) << c.Case;
+        EXPECT_EQ(rows(), c.Rows) << c.Case;
+    }
+}
+
 TEST(DeltaApplyAudit, TheServerStampsTheAuditColumns)
 {
     QTemporaryDir dir;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -67,6 +68,66 @@ TEST(VmSrEndedSession, StaysForItsBoundAndAsLongAgainOnceItsProgramIsTold)
         std::printf("[slow] the untold session closed %lld ms after the other was told\n", sinceTold.elapsed());
     EXPECT_TRUE(told->ClosedWithin((BoundSeconds + 5) * 1000));
     EXPECT_GE(sinceTold.elapsed(), (BoundSeconds - 1) * 1000);
+}
+
+// A call's code and text, as "code text"; empty when the connection went.
+std::string Answer(TRawClient &client, qint32 dispId, const QVariantList &args)
+{
+    const QVariantList reply = client.Call(dispId, args);
+    if (reply.isEmpty())
+        return std::string();
+    return QStringLiteral("%1 %2")
+        .arg(ZDispOut(dispId, reply, ZArgAny::Code).toInt())
+        .arg(ZDispOut(dispId, reply, ZArgAny::Text).toString())
+        .toStdString();
+}
+
+// The clerk whose program hung logs in again at once after the
+// administrator's close, from another computer or from the same one,
+// without the restart, and takes the card his ended session held open. A
+// second close ends the new sessions and leaves the first end as it was:
+// its words, and its connection's bound from the telling.
+TEST(VmSrEndedSession, IsNoWorkingUserAndASecondCloseLeavesItsEnd)
+{
+    TVmSrLimits limits;
+    limits.EndedSessionSeconds = 12;
+    TStandinThread standin([&limits](TVmSrDispatcher &dispatcher) { dispatcher.SetLimits(limits); });
+    {
+        TVmSrDatabase db;
+        db.Open(standin.DbFile());
+        db.ExecScript(QStringLiteral("INSERT INTO Id (DBCD, CD, Family) VALUES (838860800, 50331653, 'Первая')"));
+    }
+    const QVariantList openToEdit{838860800, 50331653, true};
+    const QString petrovPassword = QStringLiteral("qzv80461"), sidorovPassword = QStringLiteral("sidorov-2026");
+    const QString sidorovComputer = QStringLiteral("66-77-88-99-AA-BB");
+    TRawClient admin(standin.Port()), petrov(standin.Port()), sidorov(standin.Port());
+    ASSERT_EQ(admin.Login(QStringLiteral("ADMIN"), QStringLiteral("velmora-admin")), 0);
+    ASSERT_EQ(petrov.Login(QStringLiteral("PETROV"), petrovPassword), 0);
+    ASSERT_EQ(sidorov.Login(QStringLiteral("SIDOROV"), sidorovPassword, 0, sidorovComputer), 0);
+    ASSERT_EQ(Answer(petrov, ZDisp::Patient_Open, openToEdit), "0 ");
+
+    const std::string firstClose = "8 Сеанс закрыт администратором: обновление";
+    ASSERT_EQ(Answer(admin, ZDisp::User_Close, {-1, QStringLiteral("обновление")}), "0 ");
+    EXPECT_EQ(Answer(petrov, ZDisp::Patient_Open, openToEdit), firstClose);
+    QElapsedTimer sinceTold;
+    sinceTold.start();
+
+    TRawClient elsewhere(standin.Port()), sameComputer(standin.Port());
+    EXPECT_EQ(elsewhere.Login(QStringLiteral("PETROV"), petrovPassword, 0, QStringLiteral("AA-BB-CC-DD-EE-FF")), 0);
+    EXPECT_EQ(sameComputer.Login(QStringLiteral("SIDOROV"), sidorovPassword, 0, sidorovComputer), 0);
+    EXPECT_EQ(Answer(elsewhere, ZDisp::Patient_Open, openToEdit), "0 ");
+
+    constexpr qint64 SecondCloseMs = 6000;
+    EXPECT_FALSE(petrov.ClosedWithin(int(qMax<qint64>(0, SecondCloseMs - sinceTold.elapsed()))));
+    ASSERT_EQ(Answer(admin, ZDisp::User_Close, {-1, QStringLiteral("снова")}), "0 ");
+    EXPECT_EQ(Answer(elsewhere, ZDisp::Patient_Open, openToEdit), "8 Сеанс закрыт администратором: снова");
+    EXPECT_EQ(Answer(petrov, ZDisp::Patient_Open, openToEdit), firstClose);
+    // Closed at its bound from the first telling, well before the bound
+    // from the second close would end (its timer may fire a twentieth early).
+    constexpr qint64 SlackMs = 3500;
+    const qint64 boundMs = qint64(limits.EndedSessionSeconds) * 1000;
+    EXPECT_TRUE(petrov.ClosedWithin(int(qMax<qint64>(0, boundMs + SlackMs - sinceTold.elapsed()))))
+        << "still open " << sinceTold.elapsed() << " ms after it was told";
 }
 
 // As its program closes, an ended session still keeps its user's recent

@@ -142,6 +142,9 @@ TEST_F(PopSave, ChangedRowsCarryTheServersDayAndUserAndRefusalsKeepEveryRow)
         {"a new row", Ivanov, TDeltaPacket{data.Fields, {women, inserted}}.Encode(),
          failed + "Данные о численности населения можно только изменять"},
         {"not a packet", Ivanov, QByteArray("garbage"), failed + "Неверный формат пакета данных"},
+        {"a figure left empty", Ivanov,
+         TDeltaPacket{data.Fields, {women, Changed(data, regionMen, {{"G_5", QVariant()}})}}.Encode(),
+         failed + "Значение поля G_5 не может быть пустым"},
     };
     const QStringList before = Stored();
     for (const auto &c : refused) {
