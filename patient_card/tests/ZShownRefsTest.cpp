@@ -6,6 +6,7 @@
 // new names count as shown. Rows the card does not hold, and stored codes
 // the clerk left as they were, say nothing.
 #include "patient_card/ZShownRefs.h"
+#include "foundation/TZFRoot.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/dataset/DataPacket.h"
 #include "session/TZCDSInfo.h"
@@ -139,8 +140,9 @@ TEST_F(ShownRefsTest, ARowChangedUnderACodeToBeSavedIsToldOnce)
         EXPECT_EQ(told.Ok, c.Told.isEmpty());
         for (const QString &word : c.Told)
             EXPECT_TRUE(Text(told).contains(word)) << Text(told).toStdString();
-        if (!c.Told.isEmpty())
+        if (!c.Told.isEmpty()) {
             EXPECT_TRUE(Text(told).contains(QStringLiteral("Карта не сохранена."))) << Text(told).toStdString();
+        }
         // Told, the rows count as shown.
         EXPECT_TRUE(shown.Tell().Ok);
         // The narrowing and the current row are as they were.
@@ -243,6 +245,8 @@ TEST_F(ShownRefsTest, AnEditorsControlCountsWhileItHoldsWhatTheClerkSet)
     class TEditor : public TZFRoot_
     {
     public:
+        void ZSaveData() override {}
+        void ZLoadData() override {}
         void Open(TZMode AMode)
         {
             SetMode(AMode);

@@ -69,9 +69,10 @@ protected:
     }
     static bool TellsOf(const QString &message, const QString &field, const QString &shown, const QString &now)
     {
+        // A settlement's name is shown with its identifier after it.
         return message.contains(QStringLiteral("\"%1\"").arg(field))
-               && message.contains(QStringLiteral("\"%1\"").arg(shown))
-               && message.contains(QStringLiteral("\"%1\"").arg(now));
+               && message.contains(QStringLiteral("\"%1").arg(shown))
+               && message.contains(QStringLiteral("\"%1").arg(now));
     }
 
     // The item of the list beside the caption that ends with the name (the
@@ -97,11 +98,10 @@ protected:
         ASSERT_TRUE(WaitClosed(reference));
     }
 
-    // "Отмена" of an editor, leaving it without saving when asked.
+    // "Отмена" of an editor in which nothing was typed.
     void Leave(QWidget *editor, const QString &title)
     {
         Press(editor, QStringLiteral("Отмена"));
-        GoOnIfAsked(editor);
         ASSERT_TRUE(WaitClosed(title));
     }
 
@@ -323,9 +323,13 @@ TEST_F(AcceptanceCardReference, ALookFromASectionEditorDoesNotLetTheChangedRowsT
     const qint64 cd = PatientWithADiagnosis();
     ASSERT_NE(cd, 0);
     const qint32 insurer = SqlValue("SELECT PolicyCompanyCD FROM Id WHERE CD = ?", {cd}).toInt();
-    const QString stored = QStringLiteral("SELECT A.Name, S.Name FROM Patient P JOIN AREA A ON A.CD = P.AreaCD "
-                                          "LEFT JOIN SUBAREA S ON S.CD = P.SubAreaCD WHERE P.CD = ?");
-    const QVariantList before = Sql(stored, {cd}).value(0);
+    // A new district gives the patient a new code: he is found by his names.
+    const QString family = PatientOf(cd).first;
+    const qint64 birthDay = SqlValue("SELECT BirthSDate FROM Id WHERE CD = ?", {cd}).toLongLong();
+    const QString stored = QStringLiteral("SELECT A.Name, S.Name FROM Id I JOIN Patient P ON P.DBCD = I.DBCD "
+                                          "AND P.CD = I.CD JOIN AREA A ON A.CD = P.AreaCD LEFT JOIN SUBAREA S "
+                                          "ON S.CD = P.SubAreaCD WHERE I.Family = ? AND I.BirthSDate = ?");
+    const QVariantList before = Sql(stored, {family, birthDay}).value(0);
     RunBesideAdministrator([&](TAdministratorElsewhere &admin) {
         const qint32 code = admin.AddDistrict(Dbcd(), QStringLiteral("Морской"));
         const QPointer<QWidget> patients = OpenPatients();
@@ -346,12 +350,13 @@ TEST_F(AcceptanceCardReference, ALookFromASectionEditorDoesNotLetTheChangedRowsT
         LookAtReference(oper, QStringLiteral("6. Кто проводил:"), QStringLiteral("ХИРУРГИ"));
         Leave(oper, operTitle);
         Leave(ds, kDs);
+        ChooseTab(card, QStringLiteral("Пациент"));
 
         EXPECT_TRUE(FieldText(card, kDistrict).endsWith(QStringLiteral("Приморский")));
         EXPECT_TRUE(FieldText(card, kSettlement).contains(QStringLiteral("пос. Подгорный")));
         EXPECT_TRUE(FieldText(card, kIdPanel).contains(QStringLiteral("Страховщик-Юг")));
         const QString told = RefusedSave(card);
-        EXPECT_EQ(Sql(stored, {cd}).value(0), before);
+        EXPECT_EQ(Sql(stored, {family, birthDay}).value(0), before);
         EXPECT_TRUE(TellsOf(told, QStringLiteral("Морской"), QStringLiteral("Приморский"))) << told.toStdString();
         EXPECT_TRUE(TellsOf(told, QStringLiteral("5. Населенный пункт"), QStringLiteral("с. Заречное"),
                             QStringLiteral("пос. Подгорный")))
@@ -363,7 +368,7 @@ TEST_F(AcceptanceCardReference, ALookFromASectionEditorDoesNotLetTheChangedRowsT
         CloseBox(patients);
         WaitClosed(kPatients);
     });
-    EXPECT_EQ(Sql(stored, {cd}).value(0),
+    EXPECT_EQ(Sql(stored, {family, birthDay}).value(0),
               (QVariantList{QStringLiteral("Приморский"), QStringLiteral("пос. Подгорный")}));
 }
 
@@ -442,8 +447,6 @@ TEST_F(AcceptanceCardReference, TheIdentificationWindowSavedOnItsOwnTellsOfItsIn
     const qint64 cd = PatientWithADiagnosis();
     ASSERT_NE(cd, 0);
     const auto [family, birth] = PatientOf(cd);
-    const qint32 insurer = SqlValue("SELECT PolicyCompanyCD FROM Id WHERE CD = ?", {cd}).toInt();
-    const qint32 other = insurer == 1 ? 2 : 1;
     const QString issuer = QStringLiteral("SELECT PolicyCompanyCD, PolicyNumber FROM Id WHERE CD = ?");
     const struct
     {
@@ -460,6 +463,8 @@ TEST_F(AcceptanceCardReference, TheIdentificationWindowSavedOnItsOwnTellsOfItsIn
         FindPatient(patients, family, birth);
         for (const auto &c : cases) {
             SCOPED_TRACE(c.Change);
+            const qint32 insurer = SqlValue("SELECT PolicyCompanyCD FROM Id WHERE CD = ?", {cd}).toInt();
+            const qint32 other = insurer == 1 ? 2 : 1;
             Press(patients, QStringLiteral("ИД"));
             const QPointer<QWidget> id = WaitWindow(kIdView);
             ASSERT_TRUE(id);
