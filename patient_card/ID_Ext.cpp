@@ -13,6 +13,7 @@
 #include "patient_card/ZPatientFormInfo.h"
 #include "patient_card/ZPatientInfo.h"
 #include "patient_card/ZPatientSQL.h"
+#include "patient_card/ZShownRefs.h"
 #include "patient_card/ZWorkingList.h"
 #include "patient_card/_DM_ID_FB.h"
 #include "platform/remote/DispSignatures.h"
@@ -130,6 +131,13 @@ TfrmID::TfrmID(TZPatientInfo *API, TZWorkingList *AWL, T_dmID *AdmID, QWidget *p
     BuildControls();
     BindFields();
     ZMaskEditSDate_BirthDate->installEventFilter(this);
+    FShownRefs = std::make_unique<TZShownRefs>(
+        QList<TZCardRefColumn>{ZPolicyCompanyColumn(FPI->CDSI_Id, &FPI->RefUsers(),
+                                                    ZEditorControl(
+                                                        this, [this] { return ZComboBox_PolicyCompany->ZItemObject(); },
+                                                        FPI->CDSI_Id, QStringLiteral("PolicyCompanyCD")),
+                                                    QStringLiteral("в графе \"кем выдан\" этого окна"))},
+        QStringLiteral("Идентификационные данные не сохранены."));
 }
 
 // The new passport's series and number are one text over three columns:
@@ -346,7 +354,9 @@ void TfrmID::Load(TZMode AMode)
         setWindowTitle(Caption + QStringLiteral("(просмотр)"));
         ZLoadData();
         EnableInputs(false);
+        FShownRefs->Stop();
     } else {
+        FShownRefs->Follow(&FPI->RefUsers());
         setWindowTitle(Caption + QStringLiteral("(новый пациент)"));
         ClearInputs();
         ZComboBox_GAccess->ZSetIndexFromCD(0);
@@ -410,6 +420,7 @@ void TfrmID::DoEdit()
     if (!ZShowResult(FWL->IsAccess()) || (FPI->UserInfo() && !ZShowResult(FPI->UserInfo()->IsAccessMode(mdEDIT))))
         return;
     SetMode(mdEDIT);
+    FShownRefs->Follow(&FPI->RefUsers());
     EnableInputs(true);
     setWindowTitle(Caption + QStringLiteral("(правка)"));
     Root_Panel_B_Ok()->show();
@@ -668,7 +679,9 @@ void TfrmID::ZSaveData()
     cds->Edit();
     ZSaveBindings(FBindings, cds);
     cds->Post();
-    if (Mode() != mdEDIT)
+    // A new patient's data go on to his card, whose save asks the server.
+    FSaveFailed = !ZShowResult(CheckShownRefs(Mode() == mdEDIT));
+    if (FSaveFailed || Mode() != mdEDIT)
         return;
 
     const qint32 sex = ZComboBox_Sex->ZItemObject().value_or(-1);
@@ -689,10 +702,20 @@ void TfrmID::ZSaveData()
         FWL->EditToWL(cds);
 }
 
+TZResult TfrmID::CheckShownRefs(bool AAsk)
+{
+    if (AAsk)
+        FPI->RefUsers().ReloadChangesOf(FPI->Session(), 0);
+    return FShownRefs->Tell();
+}
+
 bool TfrmID::ZCanClose()
 {
     FSaveFailed = false;
-    return TZFRoot_::ZCanClose() && !FSaveFailed;
+    if (!TZFRoot_::ZCanClose() || FSaveFailed)
+        return false;
+    FShownRefs->Stop();
+    return true;
 }
 
 void TfrmID::DoNewMapNumber()

@@ -24,6 +24,7 @@ class TZPatientFormInfo;
 class TZPatientInfo;
 class TZRefUser;
 class TZSVoc;
+class TZShownRefs;
 class TZWorkingList;
 class T_dmID;
 
@@ -95,6 +96,9 @@ private:
     // The duplicate check; False keeps the editor open.
     bool DoIdCheck();
     bool TakeExisting();
+    // Refused when the insurer the window holds changed after it was shown;
+    // AAsk asks the server for the references changed first.
+    TZResult CheckShownRefs(bool AAsk);
     void DoNewMapNumber();
     // The birth date may not be after today: checked when the clerk leaves
     // it (not for another window taking the focus for a while, nor on a
@@ -111,6 +115,8 @@ private:
     QList<TZFieldBinding> FBindings;
     TModalResult FID_Check_Result = mrNone;
     std::function<void(TZRefUser &, QWidget *, QWidget *)> FEditRefUser;
+    // The insurer shown, followed while the window is open to add or edit.
+    std::unique_ptr<TZShownRefs> FShownRefs;
     bool FTaken = false;
     bool FSaveFailed = false;
     SDate ID_BirthSDate = ZNullSDate;

@@ -7,12 +7,20 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMask.h"
 #include "foundation/ZMaximiseWith.h"
+#include "patient_card/Chem.h"
 #include "patient_card/Ds.h"
+#include "patient_card/Horm.h"
 #include "patient_card/Hosp.h"
+#include "patient_card/IGX.h"
+#include "patient_card/IGXRES.h"
 #include "patient_card/Obs.h"
 #include "patient_card/ObsDs.h"
+#include "patient_card/Oper.h"
+#include "patient_card/Prep.h"
+#include "patient_card/Ray.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/TZRefUsers.h"
+#include "patient_card/ZDrugCourse.h"
 #include "patient_card/ZExtract.h"
 #include "patient_card/ZPatientEdits.h"
 #include "patient_card/ZPatientInfo.h"
@@ -129,6 +137,8 @@ TfrmRegMap::TfrmRegMap(const TZCardContext &AContext, QWidget *AParent)
         BindVoc(QStringLiteral("SubAreaCD"), SubArea),
         BindVoc(QStringLiteral("DeathCauseCD"), DeathCause),
     });
+    FShownRefs =
+        std::make_unique<TZShownRefs>(RefColumns(), QStringLiteral("Карта не сохранена."), [this] { ShowRefsAgain(); });
 }
 
 TfrmRegMap::~TfrmRegMap() = default;
@@ -315,6 +325,10 @@ void TfrmRegMap::Load(TZMode AMode)
     ZComboBox_Area->setVisible(!FIsLocDBArea);
     FZDeathSDate = ZNullSDate;
     TZCardEditor::Load(AMode);
+    if (AMode == mdADD || AMode == mdEDIT)
+        FShownRefs->Follow(Ctx().RefUsers);
+    else
+        FShownRefs->Stop();
 }
 
 void TfrmRegMap::ZAfterLoad()
@@ -794,7 +808,17 @@ void TfrmRegMap::WriteObsDoc()
                                      ObsDoc.Code == 0 ? -1 : ObsDoc.Code);
 }
 
-QList<TZCardRefColumn> TfrmRegMap::RefColumns() const
+namespace {
+
+// The code of a combo's item; none when nothing is chosen.
+std::function<std::optional<qint32>()> ComboShown(const TZComboBox *ACombo)
+{
+    return [ACombo] { return ACombo->ZItemObject(); };
+}
+
+} // namespace
+
+QList<TZCardRefColumn> TfrmRegMap::RefColumns()
 {
     const auto items = [](const TZSVoc *AList) {
         return [AList](qint32 ACode) { return AList ? AList->GetItemCaption_(ACode) : QString(); };
@@ -802,51 +826,112 @@ QList<TZCardRefColumn> TfrmRegMap::RefColumns() const
     const auto nodes = [](const TZCheckedVocTree *AVoc) {
         return [AVoc](qint32 ACode) { return AVoc ? AVoc->GetNodeTextOfCD_(ACode) : QString(); };
     };
+    // A combo of an editor that writes the column of its table.
+    const auto combo = [](const TZCardEditor *AEditor, const TZComboBox *ACombo, const QString &AColumn) {
+        return ZEditorControl(AEditor, ComboShown(ACombo), AEditor->Wrapper(), AColumn);
+    };
+    const auto where = [](const QString &AText) { return [AText] { return AText; }; };
+    // A field of the patient page: chosen there while it is open to the clerk.
+    const auto onPage = [](const QWidget *AControl) {
+        return
+            [AControl] { return AControl->isEnabled() ? QStringLiteral("на странице \"Пациент\" карты") : QString(); };
+    };
     const TZCardContext &c = Ctx();
     const TZPatientInfo *pi = c.PI;
-    const TZRefUser *companies = c.RefUsers ? c.RefUsers->RefUser(TZRefUserID::InsuranceCompanies) : nullptr;
     const QString patient = QStringLiteral("Пациент"), place = QStringLiteral("Место проведения");
-    return {
-        {pi->CDSI_Id, QStringLiteral("PolicyCompanyCD"), QStringLiteral("Идентификационные данные"),
-         QStringLiteral("Страховой полис, кем выдан"), items(companies)},
-        {pi->CDSI_Patient, QStringLiteral("AreaCD"), patient, QStringLiteral("4. Район"), items(c.RefArea)},
-        {pi->CDSI_Patient, QStringLiteral("SubAreaCD"), patient, QStringLiteral("5. Населенный пункт"),
-         nodes(c.ZVocSubArea)},
-        {pi->CDSI_Patient, QStringLiteral("ObserverCD"), patient,
-         QStringLiteral("12. Мед. учреждение, наблюдающее больного"), items(c.RefObsOrg)},
-        {pi->CDSI_Oper, QStringLiteral("OperWhere"), QStringLiteral("Операция"), QStringLiteral("5. ") + place,
-         items(c.RefMedOrg)},
-        {pi->CDSI_Oper, QStringLiteral("OperWho"), QStringLiteral("Операция"), QStringLiteral("6. Кто проводил"),
-         items(c.RefSurgDoc)},
-        {pi->CDSI_Ray, QStringLiteral("RayWhere"), QStringLiteral("Курс лучевого лечения"),
-         QStringLiteral("12. ") + place, items(c.RefMedOrg)},
-        {pi->CDSI_Chem, QStringLiteral("ChemWhere"), QStringLiteral("Курс химиотерапии"), QStringLiteral("7. ") + place,
-         items(c.RefMedOrg)},
-        {pi->CDSI_Horm, QStringLiteral("HormWhere"), QStringLiteral("Курс гормоноиммунотерапии"),
-         QStringLiteral("7. ") + place, items(c.RefMedOrg)},
-        {pi->CDSI_Prep, QStringLiteral("PrepCD"), QStringLiteral("Препарат"), QStringLiteral("1. Название"),
-         nodes(c.ZVocPrep)},
-        {pi->CDSI_Hosp, QStringLiteral("SendOrg"), QStringLiteral("Госпитализация"),
-         QStringLiteral("5. Направившее учреждение"), items(c.RefSendOrg)},
-        {pi->CDSI_Hosp, QStringLiteral("Section"), QStringLiteral("Госпитализация"),
-         QStringLiteral("7. Отделение стационара"), items(c.RefSection)},
-        {pi->CDSI_IGX, QStringLiteral("TestLab"), QStringLiteral("Патоморфологическое исследование"),
-         QStringLiteral("3. Лаборатория"), items(c.RefZLab)},
-        {pi->CDSI_IGXRES, QStringLiteral("ResLab"), QStringLiteral("Результаты патоморфологического исследования"),
-         QStringLiteral("2. Лаборатория"), items(c.RefZLab)},
+    const QString inDs = QStringLiteral("в окне \"%1\" диагноза на вкладке \"Диагнозы и лечение\"");
+    TfrmOper *oper = FfrmDs->FrmOper();
+    TfrmIGX *igx = FfrmDs->FrmIGX();
+    TZDrugCourseEditor *chem = FfrmDs->FrmChem(), *horm = FfrmDs->FrmHorm();
+    const auto prep = [](const TZDrugCourseEditor *ACourse) {
+        const TfrmPrep *editor = ACourse->FrmPrep();
+        return ZEditorControl(
+            editor,
+            [editor]() -> std::optional<qint32> {
+                return editor->ZPrep() > 0 ? std::optional<qint32>(editor->ZPrep()) : std::nullopt;
+            },
+            editor->Wrapper(), QStringLiteral("PrepCD"));
     };
+    return {
+        ZPolicyCompanyColumn(pi->CDSI_Id, c.RefUsers, nullptr,
+                             QStringLiteral("в окне идентификационных данных: у сохраненной карты - кнопкой "
+                                            "\"ИД\" списка пациентов")),
+        {pi->CDSI_Patient, QStringLiteral("AreaCD"), patient, QStringLiteral("4. Район"), items(c.RefArea),
+         ZEditorControl(
+             this, [this] { return AreaCombo()->ZItemObject(); }, pi->CDSI_Patient, QStringLiteral("AreaCD")),
+         [this, onPage] { return onPage(AreaCombo())(); }},
+        {pi->CDSI_Patient, QStringLiteral("SubAreaCD"), patient, QStringLiteral("5. Населенный пункт"),
+         nodes(c.ZVocSubArea),
+         ZEditorControl(
+             this,
+             [this]() -> std::optional<qint32> {
+                 return SubArea.Code != 0 ? std::optional<qint32>(SubArea.Code) : std::nullopt;
+             },
+             pi->CDSI_Patient, QStringLiteral("SubAreaCD")),
+         onPage(SubArea.Button)},
+        {pi->CDSI_Patient, QStringLiteral("ObserverCD"), patient,
+         QStringLiteral("12. Мед. учреждение, наблюдающее больного"), items(c.RefObsOrg),
+         combo(this, ZComboBox_Observer, QStringLiteral("ObserverCD")), onPage(ZComboBox_Observer)},
+        {pi->CDSI_Oper, QStringLiteral("OperWhere"), QStringLiteral("Операция"), QStringLiteral("5. ") + place,
+         items(c.RefMedOrg), combo(oper, oper->ZComboBox_OperWhere, QStringLiteral("OperWhere")),
+         where(inDs.arg(QStringLiteral("ОПЕРАЦИЯ")))},
+        {pi->CDSI_Oper, QStringLiteral("OperWho"), QStringLiteral("Операция"), QStringLiteral("6. Кто проводил"),
+         items(c.RefSurgDoc), combo(oper, oper->ZComboBox_OperWho, QStringLiteral("OperWho")),
+         where(inDs.arg(QStringLiteral("ОПЕРАЦИЯ")))},
+        {pi->CDSI_Ray, QStringLiteral("RayWhere"), QStringLiteral("Курс лучевого лечения"),
+         QStringLiteral("12. ") + place, items(c.RefMedOrg),
+         combo(FfrmDs->FrmRay(), FfrmDs->FrmRay()->ZComboBox_RayWhere, QStringLiteral("RayWhere")),
+         where(inDs.arg(QStringLiteral("КУРС ЛУЧЕВОГО ЛЕЧЕНИЯ")))},
+        {pi->CDSI_Chem, QStringLiteral("ChemWhere"), QStringLiteral("Курс химиотерапии"), QStringLiteral("7. ") + place,
+         items(c.RefMedOrg), combo(chem, chem->ZComboBox_Where, QStringLiteral("ChemWhere")),
+         where(inDs.arg(QStringLiteral("КУРС ХИМИОТЕРАПИИ")))},
+        {pi->CDSI_Horm, QStringLiteral("HormWhere"), QStringLiteral("Курс гормоноиммунотерапии"),
+         QStringLiteral("7. ") + place, items(c.RefMedOrg),
+         combo(horm, horm->ZComboBox_Where, QStringLiteral("HormWhere")),
+         where(inDs.arg(QStringLiteral("КУРС ГОРМОНОИММУНОТЕРАПИИ")))},
+        {pi->CDSI_Prep, QStringLiteral("PrepCD"), QStringLiteral("Препарат"), QStringLiteral("1. Название"),
+         nodes(c.ZVocPrep),
+         [chemPrep = prep(chem), hormPrep = prep(horm)] {
+             const std::optional<qint32> code = chemPrep();
+             return code ? code : hormPrep();
+         },
+         where(QStringLiteral("в окне курса лекарственной терапии диагноза"))},
+        {pi->CDSI_Hosp, QStringLiteral("SendOrg"), QStringLiteral("Госпитализация"),
+         QStringLiteral("5. Направившее учреждение"), items(c.RefSendOrg),
+         combo(FfrmHosp.get(), FfrmHosp->ZComboBox_HospSendOrg, QStringLiteral("SendOrg")),
+         where(QStringLiteral("в окне \"ГОСПИТАЛИЗАЦИЯ\" на вкладке \"Госпитализация\""))},
+        {pi->CDSI_Hosp, QStringLiteral("Section"), QStringLiteral("Госпитализация"),
+         QStringLiteral("7. Отделение стационара"), items(c.RefSection),
+         combo(FfrmHosp.get(), FfrmHosp->ZComboBox_HospSection, QStringLiteral("Section")),
+         where(QStringLiteral("в окне \"ГОСПИТАЛИЗАЦИЯ\" на вкладке \"Госпитализация\""))},
+        {pi->CDSI_IGX, QStringLiteral("TestLab"), QStringLiteral("Патоморфологическое исследование"),
+         QStringLiteral("3. Лаборатория"), items(c.RefZLab),
+         combo(igx, igx->ZCB_IGX_TestLab, QStringLiteral("TestLab")),
+         where(inDs.arg(QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ")))},
+        {pi->CDSI_IGXRES, QStringLiteral("ResLab"), QStringLiteral("Результаты патоморфологического исследования"),
+         QStringLiteral("2. Лаборатория"), items(c.RefZLab),
+         combo(igx->FrmRes(), igx->FrmRes()->ZCB_ResLab, QStringLiteral("ResLab")),
+         where(inDs.arg(QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ")))},
+    };
+}
+
+// After the references were read again the combos show what their codes
+// name by themselves; the settlement and the identification panel are shown
+// again here (a settlement whose row is gone is emptied).
+void TfrmRegMap::ShowRefsAgain()
+{
+    if (Mode() != mdADD && Mode() != mdEDIT)
+        return;
+    SubArea.Set(SubArea.Voc && SubArea.Voc->GetNodeOfCd(SubArea.Code) ? SubArea.Code : 0);
+    if (Ctx().PI->CDSI_Id->CDS()->Active())
+        ZLoadIdToRichEdit(*Ctx().PI, RichEdit_Id);
 }
 
 TZResult TfrmRegMap::CheckShownRefs()
 {
-    const TZResult checked = ZCheckShownRefs(RefColumns(), [this] {
-        if (Ctx().RefUsers && Ctx().Session)
-            Ctx().RefUsers->ReloadChangesOf(*Ctx().Session, 0);
-    });
-    // The combos keep their codes over a reload and show what they name
-    // now; the settlement too, or none when it is gone.
-    SubArea.Set(SubArea.Voc && SubArea.Voc->GetNodeOfCd(SubArea.Code) ? SubArea.Code : 0);
-    return checked;
+    if (Ctx().RefUsers && Ctx().Session)
+        Ctx().RefUsers->ReloadChangesOf(*Ctx().Session, 0);
+    return FShownRefs->Tell();
 }
 
 void TfrmRegMap::ZSaveData()
@@ -899,6 +984,7 @@ bool TfrmRegMap::ZCanClose()
     // A closed card stops following its lists until it is loaded again,
     // as when it is left: the next patient's lists load without it.
     SetZIsLoad(false);
+    FShownRefs->Stop();
     return true;
 }
 

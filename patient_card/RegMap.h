@@ -21,6 +21,7 @@ class TfrmDs;
 class TfrmHosp;
 class TfrmObs;
 struct TZCardRefColumn;
+class TZShownRefs;
 
 class TfrmRegMap : public TZCardEditor
 {
@@ -132,9 +133,10 @@ private:
     void WriteObsDoc();
     // The columns of the card's tables that hold codes of the references
     // the server tells changes of, with the fields that show them.
-    QList<TZCardRefColumn> RefColumns() const;
+    QList<TZCardRefColumn> RefColumns();
+    void ShowRefsAgain();
     // The references another user changed are read again; refused when a
-    // field to be saved now names another row than the card showed.
+    // field to be saved holds a row changed since the card showed it.
     TZResult CheckShownRefs();
     bool IsPosthumous() const;
     bool IsDeathReason() const;
@@ -164,6 +166,8 @@ private:
         QString MapNumber;
     };
     std::optional<TNewKey> FPendingKey;
+    // The rows the reference fields showed, followed while the card is open.
+    std::unique_ptr<TZShownRefs> FShownRefs;
 };
 
 // Opens the registration card of a patient in a mode (the patient is

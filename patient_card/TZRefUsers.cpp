@@ -82,6 +82,35 @@ private:
 
 } // namespace
 
+// The watchers are told once around the outermost of nested reloads, also
+// when one of them fails on the way.
+class TZRefUsers::TReloading
+{
+public:
+    explicit TReloading(const TZRefUsers &ARefUsers) : FRefUsers(ARefUsers)
+    {
+        if (FRefUsers.FReloadDepth++ == 0)
+            for (IZRefReloadWatcher *w : std::as_const(FRefUsers.FWatchers))
+                w->ZBeforeReload();
+    }
+    ~TReloading()
+    {
+        if (--FRefUsers.FReloadDepth != 0)
+            return;
+        try {
+            for (IZRefReloadWatcher *w : std::as_const(FRefUsers.FWatchers))
+                w->ZAfterReload();
+        } catch (const std::exception &e) {
+            ZHandleException(e);
+        }
+    }
+    TReloading(const TReloading &) = delete;
+    TReloading &operator=(const TReloading &) = delete;
+
+private:
+    const TZRefUsers &FRefUsers;
+};
+
 void TZRefUsers::SetRefUser(TZRefUserID AID, TZRefUser *ARefUser)
 {
     FRefUsers.insert(AID, ARefUser);
@@ -130,6 +159,17 @@ void TZRefUsers::Clear()
     FEditors.clear();
     FTrees.clear();
     FReloaded = {};
+}
+
+void TZRefUsers::Watch(IZRefReloadWatcher *AWatcher) const
+{
+    if (!FWatchers.contains(AWatcher))
+        FWatchers.append(AWatcher);
+}
+
+void TZRefUsers::Unwatch(IZRefReloadWatcher *AWatcher) const
+{
+    FWatchers.removeAll(AWatcher);
 }
 
 void TZRefUsers::LoadTreesOf(TZRefUserID AID) const
@@ -190,6 +230,7 @@ void TZRefUsers::FillComboBoxes() const
 
 void TZRefUsers::Reload(TZRefUser &ARefUser, TZTypeVisibleId ATypeVisibleId) const
 {
+    const TReloading reloading(*this);
     ARefUser.Load(false, ARefUser.Filter(), -1);
     ARefUser.LoadItems(ATypeVisibleId);
     ARefUser.LoadItemsToComboBoxs();
@@ -199,6 +240,7 @@ void TZRefUsers::Reload(TZRefUser &ARefUser, TZTypeVisibleId ATypeVisibleId) con
 
 void TZRefUsers::ReloadAll(TZRefUserID AID, TZTypeVisibleId AUserVisibility, const TZSysInfo *ASysInfo) const
 {
+    const TReloading reloading(*this);
     TZRefUser *ref = RefUser(AID);
     if (ref)
         Reload(*ref, VisibilityOf(AID, AUserVisibility));
@@ -212,6 +254,7 @@ void TZRefUsers::ReloadAll(TZRefUserID AID, TZTypeVisibleId AUserVisibility, con
 
 void TZRefUsers::ReloadChanged(qint32 AMask, TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo) const
 {
+    const TReloading reloading(*this);
     for (const TZRefUserID id : ReloadedByMask)
         if (ZIsBit32(AMask, ZRefUserNumber(id)))
             ReloadAll(id, ATypeVisibleId, ASysInfo);
@@ -220,6 +263,7 @@ void TZRefUsers::ReloadChanged(qint32 AMask, TZTypeVisibleId ATypeVisibleId, con
 TZResult TZRefUsers::Apply(TZRefUser &ARefUser, const TZSession &ASession) const
 {
     return ARefUser.ZApplyUpdatesThen([&] {
+        const TReloading reloading(*this);
         ARefUser.Modified = true;
         ARefUser.Close();
         const QList<TZRefUserID> keys = FRefUsers.keys(&ARefUser);

@@ -34,6 +34,18 @@ public:
     virtual int ZShowModal(QWidget *AFormToHide) = 0;
 };
 
+// An open window that shows rows of the references: told once before and
+// once after they are read again, by whatever road (a window that asks the
+// server for changes, a reference window's Ok or "Отмена", a save), so that
+// it can compare what it showed with what the codes name now.
+class IZRefReloadWatcher
+{
+public:
+    virtual ~IZRefReloadWatcher() = default;
+    virtual void ZBeforeReload() = 0;
+    virtual void ZAfterReload() = 0;
+};
+
 // Called after a reference was applied and reloaded, so that the vocabulary
 // trees built from it are built again.
 using TZRefUserReloaded = std::function<void(TZRefUser &)>;
@@ -64,6 +76,10 @@ public:
     // Forgets every reference, editor, tree and the reload handler (end of
     // the session).
     void Clear();
+    // A window follows the reloads while it is open; following them changes
+    // none of the references.
+    void Watch(IZRefReloadWatcher *AWatcher) const;
+    void Unwatch(IZRefReloadWatcher *AWatcher) const;
 
     // Reads the rows of every reference, makes their item texts with the
     // user's code visibility and loads their trees (start-up and options
@@ -104,6 +120,8 @@ private:
         TZTypeVisibleId Visibility;
     };
 
+    class TReloading;
+
     void LoadTreesOf(TZRefUserID AID) const;
     void LoadLocAreas(TZTypeVisibleId ATypeVisibleId, const TZSysInfo *ASysInfo) const;
     // The one cache of a reference refreshed: its rows, item texts, combo
@@ -115,4 +133,6 @@ private:
     QHash<const TZRefUser *, IZRefUserEditor *> FEditors;
     QMultiHash<TZRefUserID, TTree> FTrees;
     TZRefUserReloaded FReloaded;
+    mutable QList<IZRefReloadWatcher *> FWatchers;
+    mutable int FReloadDepth = 0;
 };

@@ -338,4 +338,53 @@ TEST_F(RefUsers, AnAppliedReferenceRebuildsTheTreesThatShowIt)
     }
 }
 
+// A window that follows the reloads is told once before and once after,
+// however many references one road reloads (a reported change, a window's
+// applied rows), and sees the names before in between.
+TEST_F(RefUsers, AWatcherIsToldOnceAroundEachReload)
+{
+    class TWatcher : public IZRefReloadWatcher
+    {
+    public:
+        explicit TWatcher(const TZRefUsers &ARefUsers) : FRefUsers(ARefUsers) {}
+        void ZBeforeReload() override { Seen << QStringLiteral("до: ") + Name(); }
+        void ZAfterReload() override { Seen << QStringLiteral("после: ") + Name(); }
+        QStringList Seen;
+
+    private:
+        QString Name() const { return FRefUsers.ItemCaption(TZRefUserID::Surgeons, 1); }
+        const TZRefUsers &FRefUsers;
+    };
+    SysInfo(true, true);
+    TZRefUser *surgeons = Make(6);
+    refUsers.SetRefUser(TZRefUserID::Surgeons, surgeons);
+    refUsers.SetRefUser(TZRefUserID::MedicalInstitutions, Make(5));
+    server.Packets["Provider_MedOrg"] = RuPacket({{1, "Больница"}});
+    server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Соколов"}});
+    refUsers.Load(session);
+    TWatcher watcher(refUsers);
+    refUsers.Watch(&watcher);
+
+    server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Морозов"}});
+    refUsers.ReloadChanged((1 << 5) | (1 << 6), tvNone, session.SysInfo);
+    EXPECT_EQ(watcher.Seen, (QStringList{"до: Соколов", "после: Морозов"}));
+
+    watcher.Seen.clear();
+    surgeons->Open(false);
+    surgeons->ZCDS()->InsertRecord({1, 2, "Лебедев", "2", 24000, 24000, 1, 1});
+    server.OnCall = [&](qint32 dispId, QVariantList &args) {
+        if (dispId != ZDisp::RefUser_Apply)
+            return;
+        args[2] = ZVmSr_Ok;
+        server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Волков"}, {2, "Лебедев"}});
+    };
+    EXPECT_TRUE(refUsers.Apply(*surgeons, session));
+    EXPECT_EQ(watcher.Seen, (QStringList{"до: Морозов", "после: Волков"}));
+
+    watcher.Seen.clear();
+    refUsers.Unwatch(&watcher);
+    refUsers.ReloadChanged(1 << 6, tvNone, session.SysInfo);
+    EXPECT_TRUE(watcher.Seen.isEmpty());
+}
+
 } // namespace

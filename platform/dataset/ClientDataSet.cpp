@@ -62,6 +62,20 @@ QVariant TField::Value() const
     return row ? d->CellValue(row, this) : QVariant();
 }
 
+QVariant TField::OldValue() const
+{
+    TClientDataSetData *d = FDataSet->d.get();
+    if (FFieldKind != fkData || d->State == dsInsert || !d->HasCurrent())
+        return {};
+    const quint32 slot = d->CurrentSlot();
+    if (d->SlotFlags[slot] & sfInserted)
+        return {};
+    for (const TClientDataSetData::TLogEntry &e : d->Log)
+        if (e.Slot == slot && e.Kind == dkModify)
+            return d->CellValue(e.Before.data(), this);
+    return d->CellValue(d->Row(slot), this);
+}
+
 void TField::SetValue(const QVariant &value)
 {
     TClientDataSetData *d = FDataSet->d.get();

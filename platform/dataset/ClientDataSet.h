@@ -52,6 +52,9 @@ public:
     void Clear();
     QVariant Value() const;
     void SetValue(const QVariant &value);
+    // The value of the current row as it was fetched, before the changes of
+    // the log; null for a row added on the client.
+    QVariant OldValue() const;
 
     qint32 AsInteger() const;
     void SetAsInteger(qint32 value) { SetValue(value); }

@@ -111,6 +111,17 @@ TEST_F(DataSetEdit, UndoTakesBackOneChangeAtATime)
     ds.Delete(); // 4: delete row 12
     ds.First();
     EXPECT_EQ(ds.ChangeCount(), 4);
+    // The values as fetched: an edited row's before its first edit, an
+    // inserted row's none.
+    ds.Locate("CD", 30);
+    EXPECT_EQ(top->OldValue(), QVariant());
+    ds.Locate("CD", 11);
+    EXPECT_EQ(top->AsString(), "B");
+    EXPECT_EQ(top->OldValue().toString(), "C18.0");
+    ds.Locate("CD", 13);
+    EXPECT_EQ(top->OldValue().toString(), "D05.1");
+    ds.First();
+    EXPECT_EQ(CurrentCd(), 10);
 
     EXPECT_TRUE(ds.UndoLastChange(true)); // the deleted row is back, the cursor on it
     EXPECT_EQ(CurrentCd(), 12);

@@ -3,12 +3,22 @@
 // one (also while the identification window of the new patient is open),
 // or renames it, stops the card's save: the clerk is told which field holds
 // what now, the card stays open with what was typed, and the district chosen
-// again is saved. A change of other districts lets the save go on.
+// again is saved. A change of other districts lets the save go on. Whatever
+// reloads the references in between (a look at a reference from the card or
+// from a section's editor), every changed field the clerk set is named in
+// one message before anything is stored, the card shows the new names, and
+// the next Ok stores them; a stored row the clerk left as it was, and the
+// identification window saved on its own, follow the same rule.
 #include "testing/acceptance/CardRoads.h"
 
 namespace {
 
 const QString kPhone = QStringLiteral("7. Телефон:");
+const QString kSettlement = QStringLiteral("5. Населенный пункт:");
+const QString kObserver = QStringLiteral("12. Мед. учреждение, наблюдающее больного:");
+const QString kIssuer = QStringLiteral("кем выдан");
+const QString kIdPanel = QStringLiteral("1. Идентификационные данные:");
+const QString kIdView = QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА (просмотр)");
 
 class AcceptanceCardReference : public CardRoads
 {
@@ -55,7 +65,67 @@ protected:
     // Whether the message names the district field and both names.
     static bool TellsOf(const QString &message, const QString &shown, const QString &now)
     {
-        return message.contains(QStringLiteral("4. Район")) && message.contains(shown) && message.contains(now);
+        return TellsOf(message, QStringLiteral("4. Район"), shown, now);
+    }
+    static bool TellsOf(const QString &message, const QString &field, const QString &shown, const QString &now)
+    {
+        // A settlement's name is shown with its identifier after it.
+        return message.contains(QStringLiteral("\"%1\"").arg(field))
+               && message.contains(QStringLiteral("\"%1").arg(shown))
+               && message.contains(QStringLiteral("\"%1").arg(now));
+    }
+
+    // The item of the list beside the caption that ends with the name (the
+    // user's options may show codes before names).
+    void ChooseEndingWith(QWidget *window, const QString &caption, const QString &name)
+    {
+        const QStringList items = FieldItems(window, caption);
+        const auto item =
+            std::find_if(items.begin(), items.end(), [&](const QString &shown) { return shown.endsWith(name); });
+        ASSERT_NE(item, items.end()) << items.join(QStringLiteral(", ")).toStdString();
+        Choose(window, caption, *item);
+    }
+
+    // Ctrl+Ins on the combo beside the caption, and the reference window it
+    // opens left by "Отмена".
+    void LookAtReference(QWidget *window, const QString &caption, const QString &reference)
+    {
+        FocusCombo(window, caption);
+        Key(Qt::Key_Insert, Qt::ControlModifier);
+        const QPointer<QWidget> shown = WaitWindow(reference);
+        ASSERT_TRUE(shown);
+        Press(shown, QStringLiteral("Отмена"));
+        ASSERT_TRUE(WaitClosed(reference));
+    }
+
+    // "Отмена" of an editor in which nothing was typed.
+    void Leave(QWidget *editor, const QString &title)
+    {
+        Press(editor, QStringLiteral("Отмена"));
+        ASSERT_TRUE(WaitClosed(title));
+    }
+
+    // The stored names of the new patient's district, settlement and insurer.
+    QVariantList StoredNamesOf(const QString &family)
+    {
+        return Sql("SELECT A.Name, S.Name, C.Name FROM Id I JOIN Patient P ON P.DBCD = I.DBCD AND P.CD = I.CD "
+                   "JOIN AREA A ON A.CD = P.AreaCD LEFT JOIN SUBAREA S ON S.CD = P.SubAreaCD "
+                   "LEFT JOIN POLCOMP C ON C.CD = I.PolicyCompanyCD WHERE I.Family = ?",
+                   {family})
+            .value(0);
+    }
+
+    // A living patient of the own registry's districts with a diagnosis,
+    // who lives outside the settlement of code 3.
+    qint64 PatientWithADiagnosis()
+    {
+        return SqlValue("SELECT P.CD FROM Patient P JOIN AREA A ON A.CD = P.AreaCD JOIN Id I ON I.DBCD = P.DBCD "
+                        "AND I.CD = P.CD WHERE A.LocDBCD = 1 AND COALESCE(P.DeathSDate, -32767) = -32767 "
+                        "AND COALESCE(P.UnRegSDate, -32767) = -32767 AND COALESCE(I.GAccess, 0) = 0 "
+                        "AND COALESCE(P.SubAreaCD, 0) <> 3 AND I.PolicyCompanyCD IS NOT NULL "
+                        "AND EXISTS (SELECT 1 FROM Ds D WHERE D.DBCD = P.DBCD AND D.PatientCD = P.CD) "
+                        "ORDER BY P.CD LIMIT 1")
+            .toLongLong();
     }
 };
 
@@ -184,6 +254,244 @@ TEST_F(AcceptanceCardReference, AChangeOfOtherDistrictsLetsTheSaveGoOn)
             WaitClosed(kPatients);
             EXPECT_EQ(StoredDistrictsOf(c.Family), QStringList{chosen});
         }
+    });
+}
+
+// A new card: the insurer chosen in the identification window, the
+// district and the settlement on the card. Another user renames the
+// settlement and the insurer, deletes the district and gives its code to a
+// new one; the clerk looks at the observing institutions and leaves them by
+// "Отмена", which reads the references again. The card shows the new names,
+// its Ok names every changed field before anything is stored, and the next
+// Ok stores what the card shows.
+TEST_F(AcceptanceCardReference, ALookAtAReferenceDoesNotLetTheChangedRowsThroughUntold)
+{
+    const QString family = QStringLiteral("Заречнов");
+    RunBesideAdministrator([&](TAdministratorElsewhere &admin) {
+        const qint32 code = admin.AddDistrict(Dbcd(), QStringLiteral("Морской"));
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> id = TypeNewPatient(patients, {family, QStringLiteral("Глеб"), QStringLiteral("Ильич")},
+                                                    QStringLiteral("17.04.65"), QStringLiteral("мужской"));
+        ASSERT_TRUE(id);
+        ChooseEndingWith(id, kIssuer, QStringLiteral("Ингосстрах-М"));
+        const QPointer<QWidget> card = TakeNewPatient(id);
+        ASSERT_TRUE(card);
+        CompleteNewCardAlive(card, QStringLiteral("01.03.24"));
+        ChooseDistrict(card, QStringLiteral("Морской"));
+        ChooseFromVocabulary(card, kSettlement, QStringLiteral("с. Заречное"), QStringLiteral("double"));
+        ASSERT_TRUE(FieldText(card, kSettlement).contains(QStringLiteral("с. Заречное")));
+
+        admin.RenameRow(3, QStringLiteral("Provider_SubArea"), 3, QStringLiteral("пос. Подгорный"));
+        admin.RenameRow(1, QStringLiteral("Provider_PolicyCompany"), 2, QStringLiteral("Ингосстрах-Юг"));
+        admin.DeleteDistrict(code);
+        EXPECT_EQ(admin.AddDistrict(Dbcd(), QStringLiteral("Портовый")), code);
+        LookAtReference(card, kObserver, QStringLiteral("НАБЛЮДАЮЩИЕ МЕДИЦИНСКИЕ УЧРЕЖДЕНИЯ"));
+
+        EXPECT_TRUE(FieldText(card, kDistrict).endsWith(QStringLiteral("Портовый")));
+        EXPECT_TRUE(FieldText(card, kSettlement).contains(QStringLiteral("пос. Подгорный")))
+            << FieldText(card, kSettlement).toStdString();
+        EXPECT_TRUE(FieldText(card, kIdPanel).contains(QStringLiteral("Ингосстрах-Юг")))
+            << FieldText(card, kIdPanel).toStdString();
+        const qsizetype before = MessagesShown().size();
+        const QString told = RefusedSave(card);
+        EXPECT_EQ(MessagesShown().size(), before + 1);
+        EXPECT_TRUE(StoredNamesOf(family).isEmpty());
+        EXPECT_TRUE(TellsOf(told, QStringLiteral("Морской"), QStringLiteral("Портовый"))) << told.toStdString();
+        EXPECT_TRUE(TellsOf(told, QStringLiteral("5. Населенный пункт"), QStringLiteral("с. Заречное"),
+                            QStringLiteral("пос. Подгорный")))
+            << told.toStdString();
+        EXPECT_TRUE(TellsOf(told, QStringLiteral("3. Страховой полис, кем выдан"), QStringLiteral("Ингосстрах-М"),
+                            QStringLiteral("Ингосстрах-Юг")))
+            << told.toStdString();
+
+        Press(card, QStringLiteral("Ok"));
+        EXPECT_TRUE(WaitClosed(kCard));
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+    EXPECT_EQ(StoredNamesOf(family), (QVariantList{QStringLiteral("Портовый"), QStringLiteral("пос. Подгорный"),
+                                                   QStringLiteral("Ингосстрах-Юг")}));
+}
+
+// The same look taken from a section's editor: a new operation's surgeon,
+// on an opened card whose district and settlement the clerk set. His
+// patient's insurer, which he left as it was, is renamed too and stops
+// nothing.
+TEST_F(AcceptanceCardReference, ALookFromASectionEditorDoesNotLetTheChangedRowsThroughUntold)
+{
+    const qint64 cd = PatientWithADiagnosis();
+    ASSERT_NE(cd, 0);
+    const qint32 insurer = SqlValue("SELECT PolicyCompanyCD FROM Id WHERE CD = ?", {cd}).toInt();
+    // A new district gives the patient a new code: he is found by his names.
+    const QString family = PatientOf(cd).first;
+    const qint64 birthDay = SqlValue("SELECT BirthSDate FROM Id WHERE CD = ?", {cd}).toLongLong();
+    const QString stored = QStringLiteral("SELECT A.Name, S.Name FROM Id I JOIN Patient P ON P.DBCD = I.DBCD "
+                                          "AND P.CD = I.CD JOIN AREA A ON A.CD = P.AreaCD LEFT JOIN SUBAREA S "
+                                          "ON S.CD = P.SubAreaCD WHERE I.Family = ? AND I.BirthSDate = ?");
+    const QVariantList before = Sql(stored, {family, birthDay}).value(0);
+    RunBesideAdministrator([&](TAdministratorElsewhere &admin) {
+        const qint32 code = admin.AddDistrict(Dbcd(), QStringLiteral("Морской"));
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> card = OpenCard(patients, cd);
+        ASSERT_TRUE(card);
+        ChooseDistrict(card, QStringLiteral("Морской"));
+        ChooseFromVocabulary(card, kSettlement, QStringLiteral("с. Заречное"), QStringLiteral("double"));
+
+        admin.RenameDistrict(code, QStringLiteral("Приморский"));
+        admin.RenameRow(3, QStringLiteral("Provider_SubArea"), 3, QStringLiteral("пос. Подгорный"));
+        admin.RenameRow(1, QStringLiteral("Provider_PolicyCompany"), insurer, QStringLiteral("Страховщик-Юг"));
+        const QPointer<QWidget> ds = OpenDiagnosis(card, 0);
+        ASSERT_TRUE(ds);
+        const QString operTitle = QStringLiteral("ОПЕРАЦИЯ");
+        const QPointer<QWidget> oper = OpenFromPage(ds, QStringLiteral("Операции"), QStringLiteral("Новая"), operTitle);
+        ASSERT_TRUE(oper);
+        LookAtReference(oper, QStringLiteral("6. Кто проводил:"), QStringLiteral("ХИРУРГИ"));
+        Leave(oper, operTitle);
+        Leave(ds, kDs);
+        ChooseTab(card, QStringLiteral("Пациент"));
+
+        EXPECT_TRUE(FieldText(card, kDistrict).endsWith(QStringLiteral("Приморский")));
+        EXPECT_TRUE(FieldText(card, kSettlement).contains(QStringLiteral("пос. Подгорный")));
+        EXPECT_TRUE(FieldText(card, kIdPanel).contains(QStringLiteral("Страховщик-Юг")));
+        const QString told = RefusedSave(card);
+        EXPECT_EQ(Sql(stored, {family, birthDay}).value(0), before);
+        EXPECT_TRUE(TellsOf(told, QStringLiteral("Морской"), QStringLiteral("Приморский"))) << told.toStdString();
+        EXPECT_TRUE(TellsOf(told, QStringLiteral("5. Населенный пункт"), QStringLiteral("с. Заречное"),
+                            QStringLiteral("пос. Подгорный")))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("Страховщик-Юг"))) << told.toStdString();
+
+        Press(card, QStringLiteral("Ok"));
+        EXPECT_TRUE(WaitClosed(kCard));
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+    EXPECT_EQ(Sql(stored, {family, birthDay}).value(0),
+              (QVariantList{QStringLiteral("Приморский"), QStringLiteral("пос. Подгорный")}));
+}
+
+// The insurer renamed and the district's code reused while a new card is
+// open, Ok pressed at once: one message names both fields, and the second
+// Ok stores what it named.
+TEST_F(AcceptanceCardReference, OneMessageNamesEveryChangedFieldAndTheNextOkStoresThem)
+{
+    const QString family = QStringLiteral("Степанцев");
+    RunBesideAdministrator([&](TAdministratorElsewhere &admin) {
+        const qint32 code = admin.AddDistrict(Dbcd(), QStringLiteral("Степной"));
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> id = TypeNewPatient(patients, {family, QStringLiteral("Олег"), QStringLiteral("Ильич")},
+                                                    QStringLiteral("03.09.61"), QStringLiteral("мужской"));
+        ASSERT_TRUE(id);
+        ChooseEndingWith(id, kIssuer, QStringLiteral("РЕСО-Мед"));
+        const QPointer<QWidget> card = TakeNewPatient(id);
+        ASSERT_TRUE(card);
+        CompleteNewCardAlive(card, QStringLiteral("01.03.24"));
+        ChooseDistrict(card, QStringLiteral("Степной"));
+
+        admin.RenameRow(1, QStringLiteral("Provider_PolicyCompany"), 3, QStringLiteral("РЕСО-Юг"));
+        admin.DeleteDistrict(code);
+        EXPECT_EQ(admin.AddDistrict(Dbcd(), QStringLiteral("Луговой")), code);
+        const qsizetype before = MessagesShown().size();
+        const QString told = RefusedSave(card);
+        EXPECT_EQ(MessagesShown().size(), before + 1);
+        EXPECT_TRUE(StoredNamesOf(family).isEmpty());
+        EXPECT_TRUE(TellsOf(told, QStringLiteral("Степной"), QStringLiteral("Луговой"))) << told.toStdString();
+        EXPECT_TRUE(TellsOf(told, QStringLiteral("3. Страховой полис, кем выдан"), QStringLiteral("РЕСО-Мед"),
+                            QStringLiteral("РЕСО-Юг")))
+            << told.toStdString();
+
+        Press(card, QStringLiteral("Ok"));
+        EXPECT_TRUE(WaitClosed(kCard));
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+    const QVariantList names = StoredNamesOf(family);
+    EXPECT_EQ(names.value(0), QStringLiteral("Луговой"));
+    EXPECT_EQ(names.value(2), QStringLiteral("РЕСО-Юг"));
+}
+
+// An opened card whose clerk changed only the phone is saved at the first
+// Ok, though another user renamed the patient's insurer meanwhile.
+TEST_F(AcceptanceCardReference, AStoredRowTheClerkLeftAsItWasStopsNothing)
+{
+    const qint64 cd = PatientWithADiagnosis();
+    ASSERT_NE(cd, 0);
+    const qint32 insurer = SqlValue("SELECT PolicyCompanyCD FROM Id WHERE CD = ?", {cd}).toInt();
+    const QString phone = QStringLiteral("8-900-111-22-33");
+    RunBesideAdministrator([&](TAdministratorElsewhere &admin) {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> card = OpenCard(patients, cd);
+        ASSERT_TRUE(card);
+        TypeInto(card, kPhone, phone);
+        admin.RenameRow(1, QStringLiteral("Provider_PolicyCompany"), insurer, QStringLiteral("Страховщик-Юг"));
+        const qsizetype before = MessagesShown().size();
+        Press(card, QStringLiteral("Ok"));
+        EXPECT_TRUE(WaitClosed(kCard));
+        EXPECT_EQ(MessagesShown().size(), before);
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+    EXPECT_TRUE(SqlValue("SELECT SuppInfo FROM Id WHERE CD = ?", {cd}).toByteArray().contains(phone.toLatin1()));
+}
+
+// The identification window opened on its own from the list and saved
+// there: an insurer the clerk chose that was renamed meanwhile stops the
+// first Ok with a message, the second stores it; one he left as it was
+// stops nothing.
+TEST_F(AcceptanceCardReference, TheIdentificationWindowSavedOnItsOwnTellsOfItsInsurerRenamed)
+{
+    const qint64 cd = PatientWithADiagnosis();
+    ASSERT_NE(cd, 0);
+    const auto [family, birth] = PatientOf(cd);
+    const QString issuer = QStringLiteral("SELECT PolicyCompanyCD, PolicyNumber FROM Id WHERE CD = ?");
+    const struct
+    {
+        const char *Change;
+        bool ChooseInsurer;
+        QString Renamed;
+    } cases[] = {
+        {"another insurer chosen, then renamed", true, QStringLiteral("Страховщик-Север")},
+        {"the policy number typed, the insurer renamed", false, QStringLiteral("Страховщик-Юг")},
+    };
+    RunBesideAdministrator([&](TAdministratorElsewhere &admin) {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        FindPatient(patients, family, birth);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Change);
+            const qint32 insurer = SqlValue("SELECT PolicyCompanyCD FROM Id WHERE CD = ?", {cd}).toInt();
+            const qint32 other = insurer == 1 ? 2 : 1;
+            Press(patients, QStringLiteral("ИД"));
+            const QPointer<QWidget> id = WaitWindow(kIdView);
+            ASSERT_TRUE(id);
+            Press(id, QStringLiteral("Правка"));
+            const QString chosenName =
+                SqlValue("SELECT Name FROM POLCOMP WHERE CD = ?", {c.ChooseInsurer ? other : insurer}).toString();
+            if (c.ChooseInsurer)
+                ChooseEndingWith(id, kIssuer, chosenName);
+            TypeInto(id, QStringLiteral("3. Страховой полис:   №"), QStringLiteral("77-%1").arg(int(c.ChooseInsurer)));
+            admin.RenameRow(1, QStringLiteral("Provider_PolicyCompany"), c.ChooseInsurer ? other : insurer, c.Renamed);
+            const QVariantList stored = Sql(issuer, {cd}).value(0);
+            Press(id, QStringLiteral("Ok"));
+            if (c.ChooseInsurer) {
+                const QString told = AnswerOk();
+                EXPECT_TRUE(TellsOf(told, QStringLiteral("3. Страховой полис, кем выдан"), chosenName, c.Renamed))
+                    << told.toStdString();
+                EXPECT_EQ(Sql(issuer, {cd}).value(0), stored);
+                EXPECT_TRUE(FieldText(id, kIssuer).endsWith(c.Renamed));
+                Press(id, QStringLiteral("Ok"));
+            }
+            EXPECT_TRUE(WaitClosed(QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА")));
+            EXPECT_EQ(Sql(issuer, {cd}).value(0).value(0).toInt(), c.ChooseInsurer ? other : insurer);
+            EXPECT_EQ(Sql(issuer, {cd}).value(0).value(1).toString(),
+                      QStringLiteral("77-%1").arg(int(c.ChooseInsurer)));
+        }
+        CloseBox(patients);
+        WaitClosed(kPatients);
     });
 }
 

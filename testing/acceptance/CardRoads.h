@@ -52,10 +52,7 @@ public:
         socket.SetPort(port);
         ZConnectServer(FSession, socket);
         EXPECT_EQ(TZLoginService(*FSession.AppServer, FSession).Login(QStringLiteral("ADMIN"), password).Code, lcOk);
-        FAreas.Load_ZEncrypt(&FSession.Cipher, FSession.IsDataEncryption);
-        FAreas.SetRemoteServer(FSession.AppServer);
-        FAreas.SetProviderName(QStringLiteral("Provider_Area"));
-        FAreas.Open();
+        Bind(FAreas, QStringLiteral("Provider_Area"));
     }
     ~TAdministratorElsewhere() { ZDisconnectServer(FSession); }
     TAdministratorElsewhere(const TAdministratorElsewhere &) = delete;
@@ -83,6 +80,17 @@ public:
         FAreas.Post();
         Apply();
     }
+    // A row of another reference (its number and provider) renamed.
+    void RenameRow(qint32 refNumber, const QString &provider, qint32 cd, const QString &name)
+    {
+        TZClientDataSet rows;
+        Bind(rows, provider);
+        ASSERT_TRUE(rows.Locate(QStringLiteral("CD"), cd));
+        rows.Edit();
+        rows.FieldByName(QStringLiteral("Name"))->SetAsString(name);
+        rows.Post();
+        Apply(rows, refNumber);
+    }
     // The district deleted in the delete mode, which is then switched off.
     void DeleteDistrict(qint32 cd)
     {
@@ -97,16 +105,25 @@ public:
 
 private:
     IVmServer6JDDisp Server() const { return IVmServer6JDDisp(FSession.AppServer); }
-    // The window's changes sent, and the stored rows read again.
-    void Apply()
+    // The stored rows of a reference, read through its provider.
+    void Bind(TZClientDataSet &rows, const QString &provider)
     {
-        QVariantList args{2, ZGetEncryptedDelta_CDS(&FAreas)};
+        rows.Load_ZEncrypt(&FSession.Cipher, FSession.IsDataEncryption);
+        rows.SetRemoteServer(FSession.AppServer);
+        rows.SetProviderName(provider);
+        rows.Open();
+    }
+    // The window's changes sent, and the stored rows read again.
+    void Apply(TZClientDataSet &rows, qint32 refNumber)
+    {
+        QVariantList args{refNumber, ZGetEncryptedDelta_CDS(&rows)};
         Server().Invoke(ZDisp::RefUser_Apply, args);
         EXPECT_EQ(IVmServer6JDDisp::ResultCode(ZDisp::RefUser_Apply, args), 0)
             << IVmServer6JDDisp::ResultText(ZDisp::RefUser_Apply, args).toStdString();
-        FAreas.Close();
-        FAreas.Open();
+        rows.Close();
+        rows.Open();
     }
+    void Apply() { Apply(FAreas, 2); }
 
     TZSession FSession;
     T_dmCON FCon{FSession};
