@@ -44,6 +44,14 @@ QString ChangeLine(const TZCardRefColumn &AColumn, const QString &AShown, const 
              where.isEmpty() ? QStringLiteral("графа закрыта для правки") : QStringLiteral("выбирается ") + where);
 }
 
+// A row gone whose field the clerk has not filled with another row since
+// the reload (another row of a section may hold other codes all along).
+bool NoneChosenSince(const QString &ANow, const QList<qint32> &AHeldAfter, const QList<qint32> &AHeld)
+{
+    return ANow.isEmpty()
+           && std::all_of(AHeld.begin(), AHeld.end(), [&](qint32 code) { return AHeldAfter.contains(code); });
+}
+
 } // namespace
 
 std::function<std::optional<qint32>()> ZEditorControl(const TZFRoot_ *AEditor,
@@ -130,11 +138,12 @@ void TZShownRefs::ZAfterReload()
 {
     for (auto it = FBefore.constBegin(); it != FBefore.constEnd(); ++it) {
         const QString shown = FChanged.contains(it.key()) ? FChanged.value(it.key()).Shown : it.value();
-        const QString now = FColumns[it.key().first].Name(it.key().second);
+        const TZCardRefColumn &column = FColumns[it.key().first];
+        const QString now = column.Name(it.key().second);
         if (now == shown)
             FChanged.remove(it.key());
         else
-            FChanged.insert(it.key(), {shown, now});
+            FChanged.insert(it.key(), {shown, now, now.isEmpty() ? Held(column) : QList<qint32>()});
     }
     FBefore.clear();
     if (FShowAgain)
@@ -151,7 +160,8 @@ TZResult TZShownRefs::Tell()
         held.removeIf([&](qint32 code) { return !FChanged.contains({i, code}) && FColumns[i].Name(code).isEmpty(); });
         QList<qint32> codes;
         for (auto it = FChanged.constBegin(); it != FChanged.constEnd(); ++it)
-            if (it.key().first == i && (held.contains(it.key().second) || (it.value().Now.isEmpty() && held.isEmpty())))
+            if (it.key().first == i
+                && (held.contains(it.key().second) || NoneChosenSince(it.value().Now, it.value().HeldAfter, held)))
                 codes.append(it.key().second);
         std::sort(codes.begin(), codes.end());
         for (const qint32 code : codes) {

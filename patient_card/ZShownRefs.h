@@ -86,6 +86,10 @@ private:
     {
         QString Shown;
         QString Now;
+        // Of a row gone: the codes its column held after the reload, so that
+        // a field it emptied is told until the clerk chooses another row
+        // there, whatever the column's other rows hold.
+        QList<qint32> HeldAfter;
     };
     using TKey = std::pair<int, qint32>; // the column's index and the code
 

@@ -188,6 +188,8 @@ TEST_F(ShownRefsTest, SeveralReloadsCompareWithTheNameShownFirst)
         const char *Road;
         std::function<void(TZShownRefs &)> Steps;
         QStringList Told;
+        // The field in a section whose other rows hold codes of their own.
+        bool Rows = false;
     } cases[] = {
         {"renamed twice",
          [&](TZShownRefs &s) {
@@ -218,6 +220,25 @@ TEST_F(ShownRefsTest, SeveralReloadsCompareWithTheNameShownFirst)
              control = 10;
          },
          {}},
+        {"deleted in a section, the field emptied",
+         [&](TZShownRefs &s) {
+             Reload(s, [&] {
+                 Rename(40, QString());
+                 control = -1;
+             });
+         },
+         {QStringLiteral("\"Егоров\""), QStringLiteral("удалена")},
+         true},
+        {"deleted in a section, another chosen there since",
+         [&](TZShownRefs &s) {
+             Reload(s, [&] {
+                 Rename(40, QString());
+                 control = -1;
+             });
+             control = 10;
+         },
+         {},
+         true},
         {"renamed after another was chosen",
          [&](TZShownRefs &s) {
              control = 10;
@@ -229,7 +250,7 @@ TEST_F(ShownRefsTest, SeveralReloadsCompareWithTheNameShownFirst)
         SCOPED_TRACE(c.Road);
         SetUp();
         control = 40;
-        TZShownRefs shown({Surgeon(false)}, QStringLiteral("Карта не сохранена."));
+        TZShownRefs shown({Surgeon(c.Rows)}, QStringLiteral("Карта не сохранена."));
         c.Steps(shown);
         const TZResult told = shown.Tell();
         EXPECT_EQ(told.Ok, c.Told.isEmpty()) << Text(told).toStdString();
