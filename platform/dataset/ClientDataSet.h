@@ -47,7 +47,6 @@ public:
     // Whether the indexes order this text field's values as codes, whole
     // numbers by their numbers (CompareCodes of TextCollation.h); an index
     // in force takes the new order at once.
-    bool CodesByNumber() const { return FCodesByNumber; }
     void SetCodesByNumber(bool value);
 
     // Values of the current row (of the row being calculated inside
