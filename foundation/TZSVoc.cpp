@@ -5,6 +5,7 @@
 #include "foundation/TZVocTree.h"
 #include "platform/core/AnsiText.h"
 #include "platform/core/ScopeGuard.h"
+#include "platform/dataset/TextCollation.h"
 #include <algorithm>
 #include <optional>
 
@@ -26,24 +27,6 @@ qint64 idNumber(const QByteArray &id)
 int compareBytes(const QByteArray &a, const QByteArray &b)
 {
     return a.compare(b, Qt::CaseSensitive);
-}
-
-// Two IDs by their numbers when both are whole numbers, else (and between
-// equal numbers) by their text.
-int compareIdNumbers(const QByteArray &a, const QByteArray &b)
-{
-    const auto number = [](const QByteArray &id) -> std::optional<quint64> {
-        const QByteArray digits = id.trimmed();
-        bool ok =
-            !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-        const quint64 value = ok ? digits.toULongLong(&ok) : 0;
-        return ok ? std::optional(value) : std::nullopt;
-    };
-    const std::optional<quint64> x = number(a);
-    const std::optional<quint64> y = number(b);
-    if (x && y && *x != *y)
-        return *x < *y ? -1 : 1;
-    return compareBytes(a, b);
 }
 
 void joinText(QString &result, const QString &text, bool isComma, bool isReturn)
@@ -221,10 +204,17 @@ void TZSVoc::SortItems(TZSortType sortType)
     if (sortType == zstIdNumber_Text)
         for (const auto &item : FItems)
             numbers.push_back(idNumber(item->ID));
+    // IDs by number are compared as the code indexes of datasets compare them.
+    std::vector<QString> codes;
+    if (ZIdsByNumber)
+        for (const auto &item : FItems)
+            codes.push_back(UnicodeFromAnsi(item->ID));
     std::vector<size_t> order(FItems.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    const auto compareIds = ZIdsByNumber ? compareIdNumbers : compareBytes;
+    const auto compareIds = [&](size_t a, size_t b) {
+        return ZIdsByNumber ? CompareCodes(codes[a], codes[b]) : compareBytes(FItems[a]->ID, FItems[b]->ID);
+    };
     auto less = [&](size_t a, size_t b) {
         const TZLVocItemData *x = FItems[a].get();
         const TZLVocItemData *y = FItems[b].get();
@@ -237,14 +227,14 @@ void TZSVoc::SortItems(TZSortType sortType)
         int c = 0;
         switch (sortType) {
         case zstID_Text:
-            c = compareIds(x->ID, y->ID);
+            c = compareIds(a, b);
             if (c == 0)
                 c = compareBytes(x->Text, y->Text);
             break;
         case zstText_ID:
             c = compareBytes(x->Text, y->Text);
             if (c == 0)
-                c = compareIds(x->ID, y->ID);
+                c = compareIds(a, b);
             break;
         default:
             c = numbers[a] < numbers[b] ? -1 : numbers[a] > numbers[b] ? 1 : compareBytes(x->Text, y->Text);

@@ -127,8 +127,9 @@ public:
 
     bool ZSorted = false;
     TZSortType ZDefaultSortType = zstNone;
-    // In the orders by ID, IDs that are whole numbers go by their numbers
-    // ("2" before "12", "04" beside "4"); other IDs by their text.
+    // In the orders by ID, IDs are codes: those that are whole numbers go by
+    // their numbers ("2" before "12", "04" beside "4"), as CompareCodes
+    // (platform/dataset/TextCollation.h) orders them.
     bool ZIdsByNumber = false;
     QByteArray ZCaption;
 

@@ -652,8 +652,10 @@ TZRefUserWithInfo::TZRefUserWithInfo(qint32 AID_RU, const QString &AZCaption, co
       FZSVoc_Info(AZSVoc_Info)
 {
     // A district's code text is its number, stored with or without a
-    // leading "0": the lists go by the number.
+    // leading "0": the lists and the window's order by code go by the number.
     ZIdsByNumber = true;
+    if (TField *id = Field_ID())
+        id->SetCodesByNumber(true);
     if (TField *zInfo = OptionalField(AZ_InfoField))
         zInfo->SetDisplayLabel(AZ_Info_DisplayLabel);
 }

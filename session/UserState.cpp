@@ -123,6 +123,8 @@ TfrmUserState::TfrmUserState(TZSession &ASession, QWidget *parent)
     }
     DBGrid_UserState->Loaded();
     FCreateWidth = width();
+    // A reload of the list forgets the widths: they are laid out again.
+    DBGrid_UserState->SetColumnSetup([this] { LayOutColumns(); });
 
     connect(SpeedButton_CloseUser, &QToolButton::clicked, this, [this] { Guarded([this] { ZCloseUser(); }); });
     connect(SpeedButton_CloseAll, &QToolButton::clicked, this, [this] { Guarded([this] { ZCloseAll(); }); });
@@ -325,10 +327,17 @@ void TfrmUserState::keyPressEvent(QKeyEvent *event)
 void TfrmUserState::resizeEvent(QResizeEvent *event)
 {
     TZFRoot_::resizeEvent(event);
+    LayOutColumns();
+}
+
+// The login column takes the window's growth over its first width, the
+// others their designed widths, and the last one fills the grid.
+void TfrmUserState::LayOutColumns()
+{
     if (!DBGrid_UserState || FCreateWidth == 0)
         return;
     DBGrid_UserState->setColumnWidth(0, Columns[0].Width + qMax(0, width() - FCreateWidth));
-    for (int i = 2; i < int(std::size(Columns)); ++i)
+    for (int i = 1; i < int(std::size(Columns)); ++i)
         DBGrid_UserState->setColumnWidth(i, Columns[i].Width);
     DBGrid_UserState->ZSetFullColWidth_Last(false);
 }

@@ -63,6 +63,7 @@ private:
     void CalcFields(TClientDataSet *dataSet);
     void FillList();
     void UpdateCloseButton();
+    void LayOutColumns();
     void CloseUsers(qint32 userIndex, const QString &question, const QString &prompt);
 
     TZSession &FSession;

@@ -16,6 +16,7 @@ class QWidget;
 enum TZHelpTopic : qint32 {
     htContents = 0,
     htLogin = 1,
+    htLaboratories = 8,
     htAreas = 9,
     htSubAreas = 10,
     htPolicyCompanies = 11,
@@ -25,6 +26,8 @@ enum TZHelpTopic : qint32 {
     htSendOrgs = 15,
     htSections = 16,
     htPrepSupp = 17,
+    htLocDB = 18,
+    htTreatingDoctors = 19,
     htCard = 20,
     htIdentification = 21,
     htDiagnosis = 22,

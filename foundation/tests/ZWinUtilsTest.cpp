@@ -106,16 +106,25 @@ TEST(ZWinUtils, AProgramThatCannotStartIsReportedWithWhy)
         return path;
     };
     const QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions runnable = readWrite | QFile::ExeOwner;
+    const QString notAProgram =
+        QStringLiteral("Файл не является программой или не найдена программа, которой он запускается.");
+    const QString noRightInterpreter = script(QStringLiteral("no-right-interpreter"), "#!/bin/sh\n", readWrite);
     const struct
     {
         QString path;
-        QString why; // empty: the system's own words
+        QString why;
     } cases[] = {
         {dir.filePath(QStringLiteral("no-such-program")), QStringLiteral("Файл не найден.")},
         {dir.path(), QStringLiteral("Файл не найден.")},
+        {QStringLiteral("no-such-program-on-the-path"), QStringLiteral("Файл не найден.")},
         // Even root cannot run a file without any execute right.
-        {script(QStringLiteral("no-right.sh"), "#!/bin/sh\n", readWrite), QStringLiteral("Нет права на запуск файла.")},
-        {script(QStringLiteral("bad-interpreter.sh"), "#!/no/such/shell\n", readWrite | QFile::ExeOwner), QString()},
+        {noRightInterpreter, QStringLiteral("Нет права на запуск файла.")},
+        {script(QStringLiteral("bad-interpreter.sh"), "#!/no/such/shell\n", runnable), notAProgram},
+        {script(QStringLiteral("text.txt"), "not a program\n", runnable), notAProgram},
+        {script(QStringLiteral("empty"), "", runnable), notAProgram},
+        {script(QStringLiteral("interpreter-without-right.sh"), "#!" + noRightInterpreter.toUtf8() + "\n", runnable),
+         QStringLiteral("Нет права на запуск файла или программы, которой он запускается.")},
     };
     for (const auto &c : cases)
         for (const bool wait : {true, false}) {
@@ -124,11 +133,7 @@ TEST(ZWinUtils, AProgramThatCannotStartIsReportedWithWhy)
                 ZRunProgram(c.path, {}, 0, wait);
                 ADD_FAILURE() << c.path.toStdString();
             } catch (const EZRuntimeError &e) {
-                if (c.why.isEmpty())
-                    EXPECT_TRUE(e.Message().startsWith(head) && e.Message().size() > head.size())
-                        << e.Message().toStdString();
-                else
-                    EXPECT_EQ(e.Message().toStdString(), (head + c.why).toStdString()) << wait;
+                EXPECT_EQ(e.Message().toStdString(), (head + c.why).toStdString()) << wait;
             }
         }
 }

@@ -10,6 +10,7 @@
 #include "patient_card/RU.h"
 #include "patient_card/RefUser.h"
 #include "patient_card/_DM_RU_FB.h"
+#include "platform/core/AnsiText.h"
 #include "platform/dataset/DataSetTableModel.h"
 #include "platform/remote/DispCatalogue.h"
 #include "testing/GridFit.h"
@@ -501,6 +502,40 @@ TEST_F(RefEditorsStandin, GridsShowTheCalculatedColumns)
             EXPECT_GE(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column)) << column;
         }
     }
+    form.BitBtn_Cancel->click();
+}
+
+// District codes are numbers kept as text. The lists that show the codes
+// in front and the window sorted by code both go by the numbers (2 before
+// 13), and a code with a leading "0" beside its number.
+TEST_F(RefEditorsStandin, DistrictsSortedByCodeGoByNumberInTheListsAndTheWindow)
+{
+    const QStringList stored = {"124", "13", "2", "20", "03"};
+    for (int row = 0; row < stored.size(); ++row)
+        Stored("UPDATE AREA SET ID = ? WHERE CD = (SELECT CD FROM AREA ORDER BY CD LIMIT 1 OFFSET ?)",
+               {stored.at(row), row});
+    ASSERT_EQ(Stored("SELECT COUNT(*) FROM AREA").toInt(), stored.size());
+    const QStringList byNumber = {"2", "03", "13", "20", "124"};
+
+    auto districts = Make(2, Session().AppServer);
+    districts->Load(false, QString(), -1);
+    districts->LoadItems(tvBegin);
+    QStringList listed;
+    for (int i = 0; i < districts->ItemCount(); ++i)
+        listed << UnicodeFromAnsi(districts->Item(i)->ID);
+    EXPECT_EQ(listed, byNumber);
+
+    TfrmRefUser form(Session(), refUsers);
+    form.ZLoadRefUser(*districts, mdVIEW);
+    ASSERT_FALSE(form.CheckBox_SortID->isHidden());
+    ASSERT_FALSE(form.CheckBox_SortID->isChecked());
+    form.CheckBox_SortID->click();
+    TDBGrid *grid = form.VisibleGrid();
+    const int codeColumn = districts->Field_ID()->Index();
+    QStringList shown;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        shown << grid->model()->index(row, codeColumn).data().toString();
+    EXPECT_EQ(shown, byNumber);
     form.BitBtn_Cancel->click();
 }
 

@@ -44,6 +44,14 @@ TField::TField(TClientDataSet *dataSet, const QString &name, TFieldType type, in
     : FDataSet(dataSet), FFieldName(name), FDataType(type), FFieldKind(kind), FSize(type == ftString ? size : 0)
 {}
 
+void TField::SetCodesByNumber(bool value)
+{
+    if (FCodesByNumber == value)
+        return;
+    FCodesByNumber = value;
+    FDataSet->SetIndexFieldNames(FDataSet->IndexFieldNames());
+}
+
 int TField::Index() const
 {
     const auto &fields = FDataSet->d->Fields;

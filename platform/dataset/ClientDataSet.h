@@ -44,6 +44,10 @@ public:
     void SetDisplayLabel(const QString &label) { FDisplayLabel = label; }
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible) { FVisible = visible; }
+    // Whether the indexes order this text field's values as codes, whole
+    // numbers by their numbers (CompareCodes of TextCollation.h); an index
+    // in force takes the new order at once.
+    void SetCodesByNumber(bool value);
 
     // Values of the current row (of the row being calculated inside
     // OnCalcFields). Setting needs the Edit or Insert state; a text longer
@@ -88,6 +92,7 @@ private:
     int FSize;
     QString FDisplayLabel;
     bool FVisible = true;
+    bool FCodesByNumber = false;
     bool FDynamic = false; // made by Open from the packet, dropped by Close
     int FColumn = -1;      // stored column of the row (data, internal calc) or calc slot
 };

@@ -303,7 +303,8 @@ public:
         }
     }
 
-    // Index order of two cells: nulls first, texts by the fixed collation.
+    // Index order of two cells: nulls first, texts by the fixed collation
+    // (as codes where the field asks it).
     int CompareCells(const TCell *a, const TCell *b, const TField *f) const
     {
         const int col = f->FColumn;
@@ -314,7 +315,7 @@ public:
         switch (f->FDataType) {
         case ftString: {
             const QStringView s = TextOf(x), t = TextOf(y);
-            return CompareText(s.utf16(), s.size(), t.utf16(), t.size());
+            return f->FCodesByNumber ? CompareCodes(s, t) : CompareText(s.utf16(), s.size(), t.utf16(), t.size());
         }
         case ftBlob: {
             const QByteArray &s = Blobs[size_t(x)], &t = Blobs[size_t(y)];

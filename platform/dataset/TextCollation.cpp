@@ -1,6 +1,8 @@
 #include "platform/dataset/TextCollation.h"
 #include <QChar>
 #include <array>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -43,6 +45,33 @@ inline int Sign(int v)
     return (v > 0) - (v < 0);
 }
 
+// The number of a code that is a whole number, blanks around it allowed.
+std::optional<quint64> WholeNumber(QStringView code)
+{
+    const QStringView digits = code.trimmed();
+    if (digits.isEmpty())
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar c : digits) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return std::nullopt;
+        const quint64 digit = quint64(c.unicode() - u'0');
+        if (value > (std::numeric_limits<quint64>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// The part of the order a code lies in: 0 below the numbers, 1 a number,
+// 2 above them.
+int CodeBlock(QStringView code, bool isNumber)
+{
+    if (isNumber)
+        return 1;
+    return code.isEmpty() || code.front().unicode() < u'0' ? 0 : 2;
+}
+
 } // namespace
 
 int CompareText(const char16_t *a, qsizetype aLength, const char16_t *b, qsizetype bLength)
@@ -73,4 +102,15 @@ int CompareText(const char16_t *a, qsizetype aLength, const char16_t *b, qsizety
         return Sign(int(a[i]) - int(b[i]));
     }
     return 0;
+}
+
+int CompareCodes(QStringView a, QStringView b)
+{
+    const std::optional<quint64> x = WholeNumber(a), y = WholeNumber(b);
+    const int blockA = CodeBlock(a, x.has_value()), blockB = CodeBlock(b, y.has_value());
+    if (blockA != blockB)
+        return blockA < blockB ? -1 : 1;
+    if (x && y && *x != *y)
+        return *x < *y ? -1 : 1;
+    return CompareText(a, b);
 }

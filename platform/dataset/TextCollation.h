@@ -12,3 +12,9 @@ inline int CompareText(QStringView a, QStringView b)
 {
     return CompareText(a.utf16(), a.size(), b.utf16(), b.size());
 }
+
+// The order of codes kept as text whose whole-number codes go by their
+// numbers ("2" before "12"; "04" beside "4", the two by their text). A code
+// that is no whole number goes by its text, before the numbers when it is
+// empty or starts with a character below "0", else after them.
+int CompareCodes(QStringView a, QStringView b);

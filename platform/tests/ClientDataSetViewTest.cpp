@@ -278,6 +278,53 @@ TEST(ClientDataSetIndex, TextCollation)
     }
 }
 
+// Codes kept as text: whole numbers by their numbers, the other codes by
+// their text below or above all the numbers, so that any set of codes has
+// one order.
+TEST(ClientDataSetIndex, CodesByNumber)
+{
+    const struct
+    {
+        const char *a, *b;
+        int order;
+    } cases[] = {
+        {"2", "12", -1},
+        {"124", "13", 1},
+        {"04", "4", -1},
+        {" 12", "3", 1},
+        {"7", "7", 0},
+        {"", "0", -1},
+        {"-5", "0", -1},
+        {"1a", "10", 1},
+        {"1a", "9", 1},
+        {"A1", "120", 1},
+        {"1a", "A1", -1},
+        {"а1", "А2", -1},
+        {"99999999999999999999", "5", 1},
+    };
+    for (const auto &c : cases) {
+        const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+        EXPECT_EQ(CompareCodes(a, b), c.order) << c.a << " " << c.b;
+        EXPECT_EQ(CompareCodes(b, a), -c.order) << c.b << " " << c.a;
+    }
+
+    TDataPacket p;
+    p.Fields = {{"CD", ftInteger, 0, 0}, {"ID", ftString, 8, 0}};
+    const QStringList codes = {"124", "13", "2", "1a", "20", "", "03", "9"};
+    for (int i = 0; i < codes.size(); ++i)
+        p.Rows.append({i + 1, codes[i]});
+    TClientDataSet ds;
+    ds.SetData(p.Encode());
+    ds.SetIndexFieldNames("ID");
+    EXPECT_EQ(Column(ds, "CD"), Cds({6, 7, 1, 2, 4, 3, 5, 8})); // as texts
+    ds.SetRecNo(4);
+    // The index in force takes the order at once; the current row stays.
+    ds.FieldByName("ID")->SetCodesByNumber(true);
+    EXPECT_EQ(ds.FieldByName("ID")->AsString(), "13");
+    EXPECT_EQ(ds.RecNo(), 5);
+    EXPECT_EQ(Column(ds, "CD"), Cds({6, 3, 7, 8, 2, 5, 1, 4}));
+}
+
 TEST(ClientDataSetLocate, ExactTypedMatchOnSeveralFields)
 {
     TClientDataSet ds;

@@ -31,16 +31,42 @@ QString ZWinTempPath()
 
 namespace {
 
-// Why a program could not be started: what its file shows, else what the
-// system said.
+const QString NoFile = QStringLiteral("Файл не найден.");
+const QString NoRight = QStringLiteral("Нет права на запуск файла.");
+const QString NotAProgram =
+    QStringLiteral("Файл не является программой или не найдена программа, которой он запускается.");
+
+// The system's error code of a failed start, read back from the process's
+// text ("call: " and the code's text), or 0 when it is none of these.
+int StartErrorCode(const QProcess &process)
+{
+    const QString text = process.errorString();
+    for (const int code : {ENOENT, ENOEXEC, EACCES})
+        if (text.endsWith(QStringLiteral(": ") + qt_error_string(code)))
+            return code;
+    return 0;
+}
+
+// Why a program could not be started: what its file shows, else the
+// system's reason. A file that is there but "not found" or "of a wrong
+// format" is a script whose interpreter is missing, or no program at all.
 QString StartFailure(const QString &program, const QProcess &process)
 {
     const QFileInfo file(program);
     if (file.isAbsolute() && !file.isFile())
-        return QStringLiteral("Файл не найден.");
+        return NoFile;
     if (file.isAbsolute() && !file.isExecutable())
-        return QStringLiteral("Нет права на запуск файла.");
-    return process.errorString();
+        return NoRight;
+    switch (StartErrorCode(process)) {
+    case ENOENT:
+        return file.isFile() ? NotAProgram : NoFile;
+    case ENOEXEC:
+        return NotAProgram;
+    case EACCES:
+        return QStringLiteral("Нет права на запуск файла или программы, которой он запускается.");
+    default:
+        return process.errorString();
+    }
 }
 
 } // namespace

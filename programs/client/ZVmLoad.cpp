@@ -117,13 +117,14 @@ constexpr TZRefUserID RefUserOrder[] = {
     R::FieldListTemplates,    R::CrossTableTemplates, R::QueryTestTemplates, R::Laboratories,
 };
 
-// The help topic of a reference's window by its number; the district
-// registries, the treating doctors and the laboratories have the main
-// window's topic.
+// The help topic of a reference's window: the guide's section on it.
 qint32 RefHelpTopic(TZRefUserID id)
 {
     static const QHash<TZRefUserID, qint32> topics = {
+        {R::InsuranceCompanies, htPolicyCompanies},
+        {R::DistrictRegistries, htLocDB},
         {R::Districts, htAreas},
+        {R::LocalDistricts, htAreas},
         {R::Settlements, htSubAreas},
         {R::ObservingInstitutions, htObservers},
         {R::MedicalInstitutions, htMedOrgs},
@@ -134,6 +135,8 @@ qint32 RefHelpTopic(TZRefUserID id)
         {R::QueryListTemplates, htQueryTemplates},
         {R::QueryTestTemplates, htQueryTemplates},
         {R::FormulaTemplates, htQueryTemplates},
+        {R::Laboratories, htLaboratories},
+        {R::TreatingDoctors, htTreatingDoctors},
     };
     return topics.value(id, htMain);
 }

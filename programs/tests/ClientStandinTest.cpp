@@ -36,6 +36,7 @@
 #include "session/TZSession.h"
 #include "session/T_dmCON.h"
 #include "session/ZGlobExHandler.h"
+#include "session/ZHelpGuide.h"
 #include "session/ZLoad_Path.h"
 #include "session/ZMenuItems.h"
 #include "session/ZRunParams.h"
@@ -47,9 +48,11 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -415,6 +418,60 @@ TEST_F(ClientStandinIGX, PathomorphologyItemsOfferTheCardListsAndCountOnTheServe
         if (item.List == slTestMat) {
             EXPECT_GT(model.ZCalcResult(), 0);
         }
+    }
+}
+
+// The heading of a help topic's section in the built guide (of its page
+// when the topic has no section).
+QString GuideHeading(qint32 topic)
+{
+    const QUrl url = ZHelpUrl(topic);
+    QFile page(url.toLocalFile());
+    if (!page.open(QIODevice::ReadOnly))
+        return QStringLiteral("no page ") + url.toLocalFile();
+    const QRegularExpression heading(
+        url.hasFragment() ? QStringLiteral("<h2 id=\"%1\">([^<]*)</h2>").arg(QRegularExpression::escape(url.fragment()))
+                          : QStringLiteral("<h1>([^<]*)</h1>"));
+    return heading.match(QString::fromUtf8(page.readAll())).captured(1);
+}
+
+// F1 in a reference window opened from the menu shows the guide's section
+// on that reference.
+TEST_F(ClientStandin, F1InEveryReferenceWindowShowsTheGuidesSectionOnIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TfrmMain &form = *client->frmMain;
+    form.FormActivate();
+    const struct
+    {
+        TZMenuItem Item;
+        const char *Heading;
+    } cases[] = {
+        {TZMenuItem::NArea, "Районы"},
+        {TZMenuItem::NSubArea, "Населенные пункты"},
+        {TZMenuItem::NPolicyCompany, "Страховые компании"},
+        {TZMenuItem::NObserver, "Наблюдающие медицинские учреждения"},
+        {TZMenuItem::NMedOrg, "Лечебные учреждения"},
+        {TZMenuItem::NSurgDoc, "Хирурги"},
+        {TZMenuItem::NSendOrg, "Направляющие организации"},
+        {TZMenuItem::NSection, "Отделения стационара"},
+        {TZMenuItem::NPrep_Supp, "Препараты (дополнение)"},
+        {TZMenuItem::NZVocQL, "Шаблоны запросов"},
+        {TZMenuItem::NZLab, "Лаборатории"},
+        {TZMenuItem::NObsDoc, "Лечащие врачи"},
+        {TZMenuItem::NLocDB, "Районные велморы"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Heading);
+        ASSERT_TRUE(form.Item(c.Item)->isEnabled());
+        TModalCloser closer;
+        qint32 topic = -1;
+        closer.OnShown = [&topic](QDialog *window) {
+            topic = ZHelpContext(window->focusWidget() ? window->focusWidget() : window);
+        };
+        form.ItemClick(c.Item);
+        ASSERT_EQ(closer.Shown.size(), 1);
+        EXPECT_EQ(GuideHeading(topic).toStdString(), c.Heading) << topic;
     }
 }
 

@@ -130,14 +130,16 @@ TEST_F(UpdateStart, YesDownloadsDisconnectsAndStartsTheUpdaterWithThePasswordInI
 // The updater as the client starts it, with a fake client in place of this
 // program: the updater would wait for this program to end, as it runs under
 // the client's name. The fake keeps the client's base name, which names the
-// update folder, and writes down how it was started.
+// update folder, with a suffix of this run's own, so that no process of the
+// machine goes by its name; it writes down how it was started.
 TEST_F(UpdateStart, TheDownloadedPackageInstallsUnderTheRealUpdaterAndTheClientStartsAgain)
 {
     EXPECT_FALSE(ZCheckStart(dmCON));
     ASSERT_EQ(started.size(), 9);
     QDir(dir.path()).mkpath("bin");
-    const QString client =
-        dir.filePath("bin/" + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".sh");
+    const QString client = dir.filePath(QStringLiteral("bin/%1.%2")
+                                            .arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName())
+                                            .arg(QCoreApplication::applicationPid()));
     ASSERT_TRUE(
         VmTest::WriteFakeProgram(client, QStringLiteral("if [ -e '%2' ]; then s=present; else s=gone; fi\n"
                                                         "echo \"client $* pw=$VELMORA_PASSWORD setup=$s\" >> '%1'\n")

@@ -5,6 +5,7 @@
 #include "codec/TZRsaApi.h"
 #include "foundation/TZCheckedVocTree.h"
 #include "foundation/TZComboBox.h"
+#include "foundation/ZDBGrid.h"
 #include "foundation/ZDialogs.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/core/TZVarArray.h"
@@ -876,6 +877,51 @@ TEST_F(ConnectedUsersWindow, ListsUsersAndEnablesClosingOnlyForActiveOrdinaryOne
     // Refreshed all the same: the only active user is the main administrator.
     EXPECT_EQ(cds->RecordCount(), 1);
     EXPECT_FALSE(window.SpeedButton_CloseAll->isEnabled());
+}
+
+// Opened, refreshed and widened, the window keeps its columns at their
+// designed widths, the login column taking the growth and the state column
+// the rest of the grid: no column is cut off and no scroll bar shows.
+TEST_F(ConnectedUsersWindow, ColumnsKeepTheirWidthsAndFillTheGridWhenOpenedRefreshedAndWidened)
+{
+    const QList<int> designed = {146, 46, 62, 72, 82};
+    const auto expectLaidOut = [&](int growth) {
+        QCoreApplication::processEvents();
+        const TDBGrid &grid = *window.DBGrid_UserState;
+        QList<int> widths;
+        for (int column = 0; column < designed.size(); ++column)
+            widths << grid.columnWidth(column);
+        QList<int> expected = designed;
+        expected[0] += growth;
+        EXPECT_EQ(widths, expected);
+        EXPECT_GE(grid.columnWidth(5), 112);
+        EXPECT_EQ(ZUnfilledWidth(grid), 0);
+        EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+        EXPECT_EQ(ZCutCells(grid), QStringList());
+    };
+    const auto someUsers = [&] {
+        users = {Record("ADMIN", 1, 1, now, now), Record("IVANOV", 2, 40000, now, now),
+                 Record("PETROV", 3, 3, now, now, false)};
+    };
+    someUsers();
+    window.Load();
+    window.show();
+    {
+        SCOPED_TRACE("opened");
+        expectLaidOut(0);
+    }
+    someUsers();
+    window.BitBtn_Renew->click();
+    {
+        SCOPED_TRACE("refreshed");
+        expectLaidOut(0);
+    }
+    window.resize(window.width() + 100, window.height());
+    {
+        SCOPED_TRACE("widened");
+        expectLaidOut(100);
+    }
+    window.hide();
 }
 
 TEST_F(ConnectedUsersWindow, ServerErrorLeavesTheListEmptyWithTheDefaultText)

@@ -2,6 +2,7 @@
 // that write down that they ran, with which arguments and password.
 #include "testing/FakeProgram.h"
 #include "testing/TestWait.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,13 +18,16 @@ TEST(VmUpdaterProgram, InstallsDeletesAndRestartsTheClient)
 {
     QTemporaryDir root;
     const QDir dir(root.path());
+    // The updater waits while a process of the client's name runs: a name
+    // of this run's own keeps whatever else runs on the machine out of it.
+    const QString name = QStringLiteral("VmFakeClient%1").arg(QCoreApplication::applicationPid());
     dir.mkpath(QStringLiteral("bin"));
-    dir.mkpath(QStringLiteral("tmp/VmFakeClient"));
-    QFile::setPermissions(dir.filePath(QStringLiteral("tmp/VmFakeClient")),
+    dir.mkpath(QStringLiteral("tmp/") + name);
+    QFile::setPermissions(dir.filePath(QStringLiteral("tmp/") + name),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString log = dir.filePath(QStringLiteral("events.log"));
-    const QString client = dir.filePath(QStringLiteral("bin/VmFakeClient"));
-    const QString setup = dir.filePath(QStringLiteral("tmp/VmFakeClient/Update_VmFakeClient_6_0_3_117_rn.exe"));
+    const QString client = dir.filePath(QStringLiteral("bin/") + name);
+    const QString setup = dir.filePath(QStringLiteral("tmp/%1/Update_%1_6_0_3_117_rn.exe").arg(name));
     ASSERT_TRUE(WriteFakeProgram(setup, QStringLiteral("echo \"setup $* pw=$VELMORA_PASSWORD\" >> '%1'\n"
                                                        "echo 'setup done' >> '%1'\n")
                                             .arg(log)));

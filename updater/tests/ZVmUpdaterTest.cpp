@@ -263,21 +263,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // The real start of a setup program that cannot run: the box says why, and
-// the setup program stays for another try.
+// the setup program stays for another try. The client is gone from the
+// process list, whatever runs on the machine.
 TEST(RunSetup, ASetupThatCannotStartIsReportedWithWhy)
 {
-    UpdateFolder folder;
-    UpdateFolder::WriteFile(folder.Setup(), "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner);
-    TZRunParams params;
-    params.SetCommandLine({"-h", "srv", "-l", "IVANOV", "-p", "secret", "-u", folder.Setup(), "-a", folder.Client()});
+    const QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner;
+    const QString notAProgram =
+        QStringLiteral("\r\nФайл не является программой или не найдена программа, которой он запускается.");
+    const struct
+    {
+        QByteArray text;
+        QFile::Permissions permissions;
+        QString why;
+    } cases[] = {
+        {"#!/bin/sh\n", readWrite, NoRight},
+        {"#!/no/such/shell\n", readWrite | QFile::ExeOwner, notAProgram},
+        {"MZ not a program here", readWrite | QFile::ExeOwner, notAProgram},
+    };
+    for (const auto &c : cases) {
+        UpdateFolder folder;
+        UpdateFolder::WriteFile(folder.Setup(), c.text, c.permissions);
+        TZRunParams params;
+        params.SetCommandLine(
+            {"-h", "srv", "-l", "IVANOV", "-p", "secret", "-u", folder.Setup(), "-a", folder.Client()});
+        TZUpdaterSystem system = TZUpdaterSystem::Real();
+        system.IsProcessRunning = [](const QString &) { return false; };
 
-    const TZResult result = ZRunSetup(params);
+        const TZResult result = ZRunSetup(params, system);
 
-    EXPECT_FALSE(result);
-    ASSERT_EQ(result.Notes.size(), 1);
-    EXPECT_EQ(result.Notes.first().Text.toStdString(),
-              (ErrorCaption + "\r\nОшибка при запуске приложения " + folder.Setup() + NoRight).toStdString());
-    EXPECT_TRUE(QFile::exists(folder.Setup()));
+        EXPECT_FALSE(result) << c.text.toStdString();
+        ASSERT_EQ(result.Notes.size(), 1);
+        EXPECT_EQ(result.Notes.first().Text.toStdString(),
+                  (ErrorCaption + "\r\nОшибка при запуске приложения " + folder.Setup() + c.why).toStdString());
+        EXPECT_TRUE(QFile::exists(folder.Setup()));
+    }
 }
 
 TEST(StripFilePath, KeepsTheFileName)
