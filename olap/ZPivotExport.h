@@ -6,5 +6,6 @@
 
 class TZPivotModel;
 
-// Raises EZRuntimeError when the file cannot be written.
+// Raises EZOutputError with the reason when the file cannot be written
+// (ZWriteFailure.h).
 void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath);
