@@ -36,3 +36,14 @@ void ZHandleException(const std::exception &e)
     else
         qWarning().noquote() << ZExceptionMessage(e);
 }
+
+std::function<void()> ZGuarded(std::function<void()> action)
+{
+    return [action = std::move(action)] {
+        try {
+            action();
+        } catch (const std::exception &e) {
+            ZHandleException(e);
+        }
+    };
+}

@@ -59,3 +59,5 @@ QString ZExceptionMessage(const std::exception &e);
 using TZExceptionHandler = std::function<void(const std::exception &)>;
 TZExceptionHandler ZSetExceptionHandler(TZExceptionHandler handler);
 void ZHandleException(const std::exception &e);
+// The action as a slot that passes what it raises to ZHandleException.
+std::function<void()> ZGuarded(std::function<void()> action);

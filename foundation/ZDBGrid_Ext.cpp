@@ -4,6 +4,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZFigureText.h"
 #include "foundation/ZWaitCursor.h"
+#include "foundation/ZWriteFailure.h"
 #include "platform/core/ScopeGuard.h"
 #include <QApplication>
 #include <QDir>
@@ -293,9 +294,8 @@ void TZDBGrid_Ext::WriteWorkbook(const QString &filePath)
     const QList<int> columns = VisibleColumns();
     const int rows = m ? m->rowCount() : 0;
 
-    lxw_workbook *workbook = workbook_new(QFile::encodeName(filePath).constData());
-    if (!workbook)
-        throw EZRuntimeError(QStringLiteral("Не удалось создать файл ") + filePath);
+    const QString failure = QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(filePath);
+    lxw_workbook *workbook = ZNewWorkbook(filePath, failure);
     // The sheet is named as the Russian spreadsheet names a first sheet.
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Лист1");
     for (int i = 0; i < columns.size(); ++i) {
@@ -330,20 +330,14 @@ void TZDBGrid_Ext::WriteWorkbook(const QString &filePath)
     }
     worksheet_freeze_panes(sheet, 1, 0);
     worksheet_set_selection(sheet, 1, 0, 1, 0);
-    const lxw_error error = workbook_close(workbook);
-    if (error != LXW_NO_ERROR)
-        throw EZRuntimeError(QStringLiteral("Не удалось записать файл ") + filePath + QStringLiteral(": ")
-                             + QString::fromUtf8(lxw_strerror(error)));
+    ZCloseWorkbook(workbook, filePath, failure);
 }
 
 void TZDBGrid_Ext::ExportToExcel()
 {
     const TZWaitCursor wait;
     const QString title = window()->windowTitle().isEmpty() ? QStringLiteral("Список") : window()->windowTitle();
-    const QString path = ZCreateDocumentFile(QDir::tempPath(), title, QStringLiteral("xlsx"));
-    if (path.isEmpty())
-        throw EZRuntimeError(QStringLiteral("Не удалось создать файл в папке ")
-                             + QDir::toNativeSeparators(QDir::tempPath()));
+    const QString path = ZCreateTempDocumentFile(title, QStringLiteral("xlsx"));
     {
         const auto remove = ZOnFailure([&path] { QFile::remove(path); });
         WriteWorkbook(path);

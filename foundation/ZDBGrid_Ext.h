@@ -73,7 +73,8 @@ public:
 
     // Writes the visible columns and all rows to a new workbook in the temp
     // folder and opens it on the desktop, or says where it lies
-    // (ZShowWrittenDocument).
+    // (ZShowWrittenDocument). A file that cannot be written raises
+    // EZOutputError with its reason (ZWriteFailure.h).
     void ExportToExcel();
     // Writes the workbook only: titles, values, fill, borders, frozen title row.
     void WriteWorkbook(const QString &filePath);

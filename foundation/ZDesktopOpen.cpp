@@ -1,5 +1,7 @@
 #include "foundation/ZDesktopOpen.h"
+#include "foundation/ZWriteFailure.h"
 #include "platform/core/WriteObstacle.h"
+#include "platform/win/WinUtils.h"
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -82,13 +84,28 @@ QString ZCreateDocumentFile(const QString &AFolder, const QString &ATitle, const
     return QString();
 }
 
+QString ZCreateTempDocumentFile(const QString &ATitle, const QString &ASuffix)
+{
+    const QString folder = QDir::cleanPath(ZWinTempPath());
+    const QString path = ZCreateDocumentFile(folder, ATitle, ASuffix);
+    if (path.isEmpty())
+        ZRaiseWriteFailure(QStringLiteral("Не удалось создать временный файл в папке ")
+                               + QDir::toNativeSeparators(folder),
+                           QDir(folder).filePath(FileNameOf(ATitle) + QLatin1Char('.') + ASuffix), {});
+    return path;
+}
+
 TZResult ZCopyDocument(const QString &AFilePath, const QString &ATarget)
 {
     if (QFileInfo(ATarget).absoluteFilePath() == QFileInfo(AFilePath).absoluteFilePath())
         return {};
-    QFile::remove(ATarget);
-    if (!QFile::copy(AFilePath, ATarget))
-        return TZResult::Refused(ZWithWriteObstacle(
-            QStringLiteral("Не удалось сохранить файл ") + QDir::toNativeSeparators(ATarget), ATarget));
-    return TZResult::Notice(QStringLiteral("Файл сохранен: ") + QDir::toNativeSeparators(ATarget));
+    const QString failure = QStringLiteral("Не удалось сохранить файл ") + QDir::toNativeSeparators(ATarget);
+    // Refused before the file there is removed: a file closed to writing
+    // stays as it is, though its folder would let it go.
+    if (ZWriteObstacle(ATarget).isEmpty()) {
+        QFile::remove(ATarget);
+        if (QFile::copy(AFilePath, ATarget))
+            return TZResult::Notice(QStringLiteral("Файл сохранен: ") + QDir::toNativeSeparators(ATarget));
+    }
+    return TZResult::Refused(ZWithWriteObstacle(failure, ATarget));
 }

@@ -22,8 +22,11 @@ TZDocumentOpener ZSetDocumentOpener(TZDocumentOpener AOpener);
 // carry become "_", and a name already taken gets " (2)", " (3)", ...
 // Returns the path, or an empty string when no file could be created.
 QString ZCreateDocumentFile(const QString &AFolder, const QString &ATitle, const QString &ASuffix);
+// The same in the temporary folder; raises EZOutputError with the reason
+// when no file could be created there.
+QString ZCreateTempDocumentFile(const QString &ATitle, const QString &ASuffix);
 
 // Copies a written document to ATarget, replacing a file there: done with
-// the notice where it now lies, or refused with the reason; a copy onto the
-// document itself does nothing.
+// the notice where it now lies, or refused with the reason, a file closed to
+// writing left as it was; a copy onto the document itself does nothing.
 TZResult ZCopyDocument(const QString &AFilePath, const QString &ATarget);

@@ -4,6 +4,7 @@
 #include "foundation/ZDialogs.h"
 #include "foundation/ZMinimiseApp.h"
 #include "foundation/ZWaitCursor.h"
+#include "foundation/ZWriteFailure.h"
 #include "olap/ChartEdit.h"
 #include "olap/VPK_Params_Ext.h"
 #include "olap/ZChartView.h"
@@ -265,7 +266,7 @@ TfrmOLAP::TfrmOLAP(TClientDataSet *cds, const TZOLAP_Vocs &vocs, TfrmVPK_Params_
                        [this] { SetChartValues(TChartValues::PercentOf100); });
         menu.addAction(QStringLiteral("% Показывать процент по серии общий (авто)"), this,
                        [this] { SetChartValues(TChartValues::PercentAuto); });
-        menu.addAction(QStringLiteral("Сохранить как рисунок..."), this, &TfrmOLAP::SaveChartAs);
+        menu.addAction(QStringLiteral("Сохранить как рисунок..."), this, ZGuarded([this] { SaveChartAs(); }));
         menu.exec(FChartView->mapToGlobal(at));
     });
     FChartPage = new QWidget;
@@ -310,14 +311,14 @@ void TfrmOLAP::BuildGridPage(QWidget *page)
     QAction *stored = toolBar->addAction(QStringLiteral("Шаблоны"), this, &TfrmOLAP::ShowLayoutTemplates);
     stored->setToolTip(QStringLiteral("Шаблоны аналитических кросс-таблиц"));
     toolBar->addSeparator();
-    toolBar->addAction(QStringLiteral("Экспорт в Excel"), this, [this] {
-        const QString path =
-            ZAskSaveFileName(this, QStringLiteral("Экспорт таблицы"),
-                             QDir(ZDocumentsDir()).filePath(QStringLiteral("Аналитическая таблица.xlsx")),
-                             QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("xlsx"));
-        if (!path.isEmpty())
-            ExportGrid(path);
-    });
+    toolBar->addAction(QStringLiteral("Экспорт в Excel"), this, ZGuarded([this] {
+                           const QString path = ZAskSaveFileName(
+                               this, QStringLiteral("Экспорт таблицы"),
+                               QDir(ZDocumentsDir()).filePath(QStringLiteral("Аналитическая таблица.xlsx")),
+                               QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("xlsx"));
+                           if (!path.isEmpty())
+                               ExportGrid(path);
+                       }));
     layout->addWidget(toolBar);
 
     auto *splitter = new QSplitter(page);
@@ -400,12 +401,13 @@ QToolBar *TfrmOLAP::BuildChartBar(QWidget *page)
     addMode(QStringLiteral("Переместить"), QStringLiteral("Переместить"), TZChartView::TMouseMode::Move);
     addMode(QStringLiteral("Обычный"), QStringLiteral("Маштабирование графика"), TZChartView::TMouseMode::Normal);
     bar->addSeparator();
-    connect(add(QStringLiteral("Печать"), QStringLiteral("Печать")), &QAction::triggered, this, &TfrmOLAP::PrintChart);
+    connect(add(QStringLiteral("Печать"), QStringLiteral("Печать")), &QAction::triggered, this,
+            ZGuarded([this] { PrintChart(); }));
     QAction *rotate = add(QStringLiteral("Вращение"), QStringLiteral("Вращение"));
     rotate->setCheckable(true);
     connect(rotate, &QAction::toggled, this, &TfrmOLAP::SetChartRotated);
     connect(add(QStringLiteral("Сохранить"), QStringLiteral("Сохранить")), &QAction::triggered, this,
-            &TfrmOLAP::SaveChartAs);
+            ZGuarded([this] { SaveChartAs(); }));
     addMode(QStringLiteral("Маштабирование"), QStringLiteral("Маштабирование"), TZChartView::TMouseMode::Zoom);
     return bar;
 }
@@ -430,8 +432,12 @@ void TfrmOLAP::SaveChartAs()
 {
     const QString path = ZAskSaveFileName(this, QStringLiteral("Сохранить диаграмму"), ZDocumentsDir(),
                                           QStringLiteral("Рисунок PNG (*.png)"), QStringLiteral("png"));
-    if (!path.isEmpty() && !ExportChart(path, FChartView->size()))
-        ZShowError(QStringLiteral("Не удалось сохранить рисунок ") + path);
+    if (path.isEmpty())
+        return;
+    const QString failure = QStringLiteral("Не удалось сохранить рисунок ") + QDir::toNativeSeparators(path);
+    ZRefuseUnwritable(failure, path);
+    if (!ExportChart(path, FChartView->size()))
+        ZRaiseWriteFailure(failure, path, {});
 }
 
 void TfrmOLAP::PrintChart()
@@ -440,7 +446,14 @@ void TfrmOLAP::PrintChart()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QPainter painter(&printer);
+    // A print into a file is refused with its reason before it is opened.
+    const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (!file.isEmpty())
+        ZRefuseUnwritable(QStringLiteral("Не удалось начать печать диаграммы в файл ") + QDir::toNativeSeparators(file),
+                          file);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw EZOutputError(QStringLiteral("Не удалось начать печать диаграммы"));
     const QPixmap picture = FChartView->grab();
     const QRect page = painter.viewport();
     painter.drawPixmap(QRect(page.topLeft(), picture.size().scaled(page.size(), Qt::KeepAspectRatio)), picture);

@@ -66,6 +66,8 @@ public:
     void TickMeasure(int measureId);
     QCheckBox *MeasureBox(int measureId) const { return FMeasureBoxes.value(measureId); }
 
+    // The grid as a workbook; a file that cannot be written raises
+    // EZOutputError with its reason, and the table stays as it is.
     void ExportGrid(const QString &filePath) const;
     // The chart as an image of the given size in pixels.
     bool ExportChart(const QString &filePath, const QSize &size);

@@ -95,7 +95,7 @@ void TfrmPatients_Supp::BuildControls()
     DBGrid_Ext->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid_Ext->setModel(new TDataSetTableModel(FDM->Get_CDS_OLAP(), DBGrid_Ext));
     layout->addWidget(DBGrid_Ext, 1);
-    connect(ToolButton_Excel, &QToolButton::clicked, this, [this] { DBGrid_Ext->ExportToExcel(); });
+    connect(ToolButton_Excel, &QToolButton::clicked, this, ZGuarded([this] { DBGrid_Ext->ExportToExcel(); }));
     connect(ToolButton_RK, &QToolButton::clicked, this, [this] { PrintCurrentCard(); });
 }
 

@@ -64,20 +64,11 @@ TfrmPop::TfrmPop(T_dmPop *dm, TfrmPopData *popData, TfrmYear *year, QWidget *par
     }
     FGrid->setModel(new TDataSetTableModel(info, FGrid));
 
-    const auto guarded = [](std::function<void()> action) {
-        return [action] {
-            try {
-                action();
-            } catch (const std::exception &e) {
-                ZHandleException(e);
-            }
-        };
-    };
-    connect(FAdd, &QPushButton::clicked, this, guarded([this] { ZAddYear(); }));
-    connect(FDelete, &QPushButton::clicked, this, guarded([this] { ZDeleteYear(); }));
-    connect(FData, &QPushButton::clicked, this, guarded([this] { ZOpenData(); }));
+    connect(FAdd, &QPushButton::clicked, this, ZGuarded([this] { ZAddYear(); }));
+    connect(FDelete, &QPushButton::clicked, this, ZGuarded([this] { ZDeleteYear(); }));
+    connect(FData, &QPushButton::clicked, this, ZGuarded([this] { ZOpenData(); }));
     connect(FExit, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(FGrid, &QAbstractItemView::doubleClicked, this, guarded([this] { ZOpenData(); }));
+    connect(FGrid, &QAbstractItemView::doubleClicked, this, ZGuarded([this] { ZOpenData(); }));
     FYear->ZOnAdded = [this](qint32 added) { ZReopen(added); };
 }
 

@@ -103,26 +103,17 @@ TfrmPopData::TfrmPopData(const TZSession &ASession, T_dmPop *dm, QWidget *parent
             view->FieldByName(QStringLiteral("Z_GName"))->SetAsString(page->Layout.GetGroupName(cd->AsInteger()));
         });
 
-    const auto guarded = [](std::function<void()> action) {
-        return [action] {
-            try {
-                action();
-            } catch (const std::exception &e) {
-                ZHandleException(e);
-            }
-        };
-    };
-    connect(FBtnEdit, &QToolButton::clicked, this, guarded([this] { ZEditGroup(false); }));
-    connect(FBtnView, &QToolButton::clicked, this, guarded([this] { ZEditGroup(true); }));
-    connect(FBtnClear, &QToolButton::clicked, this, guarded([this] { ZClearClick(); }));
-    connect(FBtnLayout, &QToolButton::clicked, this, guarded([this] { ZLayoutClick(); }));
-    connect(FBtnArea, &QToolButton::clicked, this, guarded([this] { ZChooseAreaClick(); }));
+    connect(FBtnEdit, &QToolButton::clicked, this, ZGuarded([this] { ZEditGroup(false); }));
+    connect(FBtnView, &QToolButton::clicked, this, ZGuarded([this] { ZEditGroup(true); }));
+    connect(FBtnClear, &QToolButton::clicked, this, ZGuarded([this] { ZClearClick(); }));
+    connect(FBtnLayout, &QToolButton::clicked, this, ZGuarded([this] { ZLayoutClick(); }));
+    connect(FBtnArea, &QToolButton::clicked, this, ZGuarded([this] { ZChooseAreaClick(); }));
     connect(FPages, &QTabWidget::currentChanged, this,
-            [this, guarded](int index) { guarded([this, index] { ZShowPage(index == 1 ? pdtArea : pdtRegion); })(); });
+            [this](int index) { ZGuarded([this, index] { ZShowPage(index == 1 ? pdtArea : pdtRegion); })(); });
     for (TZPopDataTp tp : {pdtRegion, pdtArea}) {
         TZComboBox *box = Page(tp).SexBox;
-        connect(box, &QComboBox::currentIndexChanged, this, [this, tp, box, guarded] {
-            guarded([this, tp, box] {
+        connect(box, &QComboBox::currentIndexChanged, this, [this, tp, box] {
+            ZGuarded([this, tp, box] {
                 if (const auto code = box->ZItemObject())
                     ZSetSex(tp, *code);
             })();

@@ -1,6 +1,7 @@
 #include "olap/ZPivotExport.h"
-#include "codec/ZSystem.h"
+#include "foundation/ZWriteFailure.h"
 #include "olap/ZPivotModel.h"
+#include <QDir>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,10 +25,8 @@ bool IsNumber(const QVariant &value)
 
 void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath, const QStringList &notes)
 {
-    const QByteArray path = filePath.toUtf8();
-    lxw_workbook *workbook = workbook_new(path.constData());
-    if (!workbook)
-        throw EZRuntimeError(QStringLiteral("Не удалось создать файл ") + filePath);
+    const QString failure = QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(filePath);
+    lxw_workbook *workbook = ZNewWorkbook(filePath, failure);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Аналитическая таблица");
     lxw_format *title = workbook_add_format(workbook);
     format_set_bold(title);
@@ -78,8 +77,5 @@ void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath, const 
         worksheet_write_string(sheet, lxw_row_t(model.rowCount() + 2 + i), 0, text(notes.at(i)).constData(), nullptr);
     worksheet_set_column(sheet, 0, 0, 30, nullptr);
     worksheet_freeze_panes(sheet, 1, 1);
-    const lxw_error error = workbook_close(workbook);
-    if (error != LXW_NO_ERROR)
-        throw EZRuntimeError(QStringLiteral("Не удалось записать файл ") + filePath + QStringLiteral(": ")
-                             + QString::fromUtf8(lxw_strerror(error)));
+    ZCloseWorkbook(workbook, filePath, failure);
 }

@@ -7,5 +7,6 @@
 
 class TZPivotModel;
 
-// Raises EZRuntimeError when the file cannot be written.
+// Raises EZOutputError with the reason when the file cannot be written
+// (ZWriteFailure.h); the notes go below the grid.
 void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath, const QStringList &notes = {});

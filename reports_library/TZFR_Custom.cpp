@@ -1,6 +1,5 @@
 #include "reports_library/TZFR_Custom.h"
 #include "foundation/ZDesktopOpen.h"
-#include "foundation/ZWinUtils.h"
 #include "reports_library/TZOfficeApp.h"
 #include "reports_library/TZWorkbook.h"
 #include "reports_library/ZRepTemplates.h"
@@ -110,12 +109,8 @@ void TZFR_Custom::ExcelActivate(const QVariant &AExcelApp, const TZWorkbook &AWo
     TZOfficeApp *app = ZOfficeAppOf(AExcelApp);
     if (!app)
         throw EZRuntimeError(QStringLiteral("Не задано приложение для загрузки отчета!"));
-    QString tempPath;
-    ZGetTempPath(tempPath);
     // Each load is a new workbook, as a new unsaved book would be.
-    const QString fileName = ZCreateDocumentFile(tempPath, DocumentTitle(), QStringLiteral("xlsx"));
-    if (fileName.isEmpty())
-        throw EZRuntimeError(QStringLiteral("Не удалось создать файл книги в папке %1!").arg(tempPath));
+    const QString fileName = ZCreateTempDocumentFile(DocumentTitle(), QStringLiteral("xlsx"));
     AWorkbook.SaveToFile(fileName);
     app->AddDocument(fileName);
 }

@@ -1,6 +1,8 @@
 #include "reports_library/TZWorkbook.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZFigureText.h"
+#include "foundation/ZWriteFailure.h"
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -500,9 +502,8 @@ void WriteSheet(lxw_worksheet *ws, const TZWorksheet &sheet, TFormats &formats)
 
 void TZWorkbook::SaveToFile(const QString &fileName) const
 {
-    lxw_workbook *workbook = workbook_new(QFile::encodeName(fileName).constData());
-    if (!workbook)
-        throw EZRuntimeError(QStringLiteral("Не удалось создать файл книги %1!").arg(fileName));
+    const QString failure = QStringLiteral("Не удалось записать файл книги ") + QDir::toNativeSeparators(fileName);
+    lxw_workbook *workbook = ZNewWorkbook(fileName, failure);
     TFormats formats(workbook);
     for (const auto &sheet : FSheets) {
         lxw_worksheet *ws = workbook_add_worksheet(workbook, sheet->Name.toUtf8().constData());
@@ -512,8 +513,5 @@ void TZWorkbook::SaveToFile(const QString &fileName) const
         }
         WriteSheet(ws, *sheet, formats);
     }
-    const lxw_error error = workbook_close(workbook);
-    if (error != LXW_NO_ERROR)
-        throw EZRuntimeError(QStringLiteral("Не удалось записать файл книги %1: %2!")
-                                 .arg(fileName, QString::fromUtf8(lxw_strerror(error))));
+    ZCloseWorkbook(workbook, fileName, failure);
 }

@@ -1,7 +1,6 @@
 #include "reports_library/ZFR_EI.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDesktopOpen.h"
-#include "foundation/ZWinUtils.h"
 #include "reports_library/TZOfficeApp.h"
 #include <QDir>
 #include <QFile>
@@ -49,12 +48,8 @@ void TZFR_EI::LoadToWord(const QVariant &AWordApp)
     TZOfficeApp *app = ZOfficeAppOf(AWordApp);
     if (!app)
         throw EZRuntimeError(QStringLiteral("Не задано приложение для загрузки отчета!"));
-    QString tempPath;
-    ZGetTempPath(tempPath);
     const QString title = FQROBJ->DocumentName.isEmpty() ? QStringLiteral("Выписка") : FQROBJ->DocumentName;
-    const QString fileName = ZCreateDocumentFile(tempPath, title, QStringLiteral("odt"));
-    if (fileName.isEmpty())
-        throw EZRuntimeError(QStringLiteral("Не удалось создать файл документа в папке %1!").arg(tempPath));
+    const QString fileName = ZCreateTempDocumentFile(title, QStringLiteral("odt"));
     ZWriteExtractDocument(*FRichEdit_EI->document(), FQROBJ->Patient_FIO, fileName);
     app->AddDocument(fileName);
 }

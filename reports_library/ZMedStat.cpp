@@ -2,6 +2,7 @@
 #include "codec/ZSystem.h"
 #include "foundation/ZWaitCursor.h"
 #include "foundation/ZWinUtils.h"
+#include "platform/core/WriteObstacle.h"
 #include "reports_library/DLLF_EXP.h"
 #include "reports_library/MedStatParams.h"
 #include <QApplication>
@@ -54,7 +55,7 @@ TZMedStatTable::TZMedStatTable(const QString &AFileName, const QString &AYear, c
 {
     FDbf = DBFOpen(QFile::encodeName(AFileName).constData(), "r+b");
     if (!FDbf)
-        throw Exception(QStringLiteral("Не удалось открыть таблицу %1").arg(AFileName));
+        throw Exception(ZWithWriteObstacle(QStringLiteral("Не удалось открыть таблицу %1").arg(AFileName), AFileName));
     for (int k = 0; k < 6; ++k) {
         FKeys[k] = DBFGetFieldIndex(Dbf(FDbf), QStringLiteral("A%1").arg(k + 1).toLatin1().constData());
         if (FKeys[k] < 0 && k != 2) {
