@@ -5,6 +5,7 @@
 #include "queries_reports/TZQueryTmp.h"
 #include "queries_reports/ZExpr.h"
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -52,6 +53,46 @@ QString TwoHalves(const QString &head, const QString &text1, const QString &text
         return result;
     };
     return half(text1) + CRLF + joint + CRLF + half(text2);
+}
+
+// The sexes (1, 2) a selected patient can be of, given whether a patient of
+// each can be selected; none when both can.
+std::optional<QList<qint32>> PossibleSexes(const std::function<bool(qint32)> &possible)
+{
+    QList<qint32> sexes;
+    for (qint32 sex : {1, 2})
+        if (possible(sex))
+            sexes << sex;
+    return sexes.size() == 2 ? std::nullopt : std::optional(sexes);
+}
+
+// The sexes a template keeps its patients to.
+std::optional<QList<qint32>> TemplateSexes(const std::optional<QList<qint32>> &kept)
+{
+    if (!kept)
+        return std::nullopt;
+    return PossibleSexes([&](qint32 sex) { return kept->contains(sex); });
+}
+
+// The sexes a patient the formula selects can be of, from the sexes each
+// template keeps (by template number): a sex is possible when the formula
+// holds for some choice of the templates a patient of it can meet.
+std::optional<QList<qint32>> FormulaSexes(const TZBoolTreeExpr &expr, const QList<TZQLVariable> &variables,
+                                          const QHash<qint32, std::optional<QList<qint32>>> &kept)
+{
+    return PossibleSexes([&](qint32 sex) {
+        QList<qint32> met;
+        for (const TZQLVariable &v : variables)
+            if (const std::optional<QList<qint32>> sexes = kept.value(v.Number); !sexes || sexes->contains(sex))
+                met << v.Number;
+        for (quint32 choice = 0; choice < (1u << met.size()); ++choice)
+            if (expr.Holds([&](qint32 number) {
+                    const qsizetype i = met.indexOf(number);
+                    return i >= 0 && ((choice >> i) & 1u);
+                }))
+                return true;
+        return false;
+    });
 }
 
 } // namespace
@@ -108,6 +149,7 @@ QString TZQueryListSQL::GetSQL_OneTemplate(const QList<TZQLTemplate> &templates,
     const QHash<QString, TZDatePeriod> periods = FQueryTmp.DatePeriods();
     for (auto it = periods.cbegin(); it != periods.cend(); ++it)
         FSelectionDates.Keep(it.key(), it.value());
+    FSelectionDates.KeepSexes(TemplateSexes(FQueryTmp.Sexes()));
     return SelectHead(onlyCalc) + FromId + CRLF + joinWhere;
 }
 
@@ -153,12 +195,15 @@ QString TZQueryListSQL::GetSQL_Formula(const QList<TZQLTemplate> &templates, TZB
 
     QStringList selects;
     FSelectionDates = {};
+    QHash<qint32, std::optional<QList<qint32>>> sexes;
     for (const TZQLVariable &v : std::as_const(FVariables)) {
         selects.append(QStringLiteral("SELECT DISTINCT A.DBCD,A.CD, ") + FlagList(&v) + QStringLiteral(" ") + CRLF
                        + FromId + CRLF + JoinWhere(templateOf(v.Number), TZQueryTmp::AllTables, false));
         for (const QString &column : FQueryTmp.DatePeriods().keys())
             FSelectionDates.Unknown(column);
+        sexes.insert(v.Number, FQueryTmp.Sexes());
     }
+    FSelectionDates.KeepSexes(FormulaSexes(expr, FVariables, sexes));
     QString unionText = selects.join(CRLF + QStringLiteral("UNION") + CRLF);
     // Patients found by no template take part when the formula holds for them.
     if (expr.Calc_UseValues(0))

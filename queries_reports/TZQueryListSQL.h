@@ -55,7 +55,8 @@ QList<TZQLTemplate> ZGetChosenTemplates(const TZCheckedVocTree &list);
 // bounds them: one template keeps the rows (a tumour, with its diagnosis
 // date) to its date intervals, a column it does not bound is open; a
 // formula selects patients with all their rows, so a column that one of its
-// templates bounds is not known.
+// templates bounds is not known. Also the sexes its patients can be of,
+// where its templates keep sexes.
 class TZSelectionDates
 {
 public:
@@ -64,9 +65,14 @@ public:
     std::optional<TZDatePeriod> Of(const QString &column) const;
     void Keep(const QString &column, const TZDatePeriod &period) { FColumns.insert(column, period); }
     void Unknown(const QString &column) { FColumns.insert(column, std::nullopt); }
+    // The sexes (1, 2) a patient of the selection can be of; none when it
+    // keeps no sex (both).
+    const std::optional<QList<qint32>> &Sexes() const { return FSexes; }
+    void KeepSexes(const std::optional<QList<qint32>> &sexes) { FSexes = sexes; }
 
 private:
     QHash<QString, std::optional<TZDatePeriod>> FColumns;
+    std::optional<QList<qint32>> FSexes;
 };
 
 // A number of the formula: "F" and the digits as written, the number read.

@@ -424,6 +424,17 @@ QHash<QString, TZDatePeriod> TZQueryTmp::DatePeriods() const
     return periods;
 }
 
+std::optional<QList<qint32>> TZQueryTmp::Sexes() const
+{
+    for (TZVocNode *n = FZVoc->FirstNode(); n; n = FZVoc->NextNode(n)) {
+        const auto *sexes = dynamic_cast<const TZID_QT_CustomVoc *>(Criterion(n));
+        if (n->Data()->MI && sexes && sexes->IsChecked() && !sexes->IsEmpty()
+            && sexes->ZFieldName() == QLatin1String("A.Sex"))
+            return sexes->NotValue() ? QList<qint32>() : sexes->Codes();
+    }
+    return std::nullopt;
+}
+
 // With chemotherapy and hormone therapy both used, or neither but the
 // diagnosis, drugs are joined twice (H_F, H_G): the drug condition is then
 // written for each alias, joined by AND or OR.

@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 class QTextEdit;
 class TClientDataSet;
@@ -129,6 +130,10 @@ public:
     // The periods the loaded template's ticked date intervals keep their
     // columns to, by column ("C.DsSDate").
     QHash<QString, TZDatePeriod> DatePeriods() const;
+    // The sex codes the loaded template's ticked sex criterion keeps its
+    // patients to (none of them for "no value entered"); none when it keeps
+    // no sex.
+    std::optional<QList<qint32>> Sexes() const;
 
     const TZIsInfo &ZIsInfo() const { return FZIsInfo; }
     TClientDataSet *DataSet() const { return FDataSet; }

@@ -213,6 +213,20 @@ QString ExprText(const TZExprNode *node, const std::function<QString(const QStri
     }
 }
 
+bool NodeHolds(const TZExprNode *node, const std::function<bool(qint32)> &numberValue)
+{
+    switch (Precedence(node)) {
+    case 1:
+        return NodeHolds(node->Child(0), numberValue) || NodeHolds(node->Child(node->Count() - 1), numberValue);
+    case 2:
+        return NodeHolds(node->Child(0), numberValue) && NodeHolds(node->Child(node->Count() - 1), numberValue);
+    case 3:
+        return !NodeHolds(node->Child(0), numberValue);
+    default:
+        return numberValue(node->Text().toInt());
+    }
+}
+
 } // namespace
 
 // Reads a text whose words are already signs, left to right in one pass:
@@ -715,4 +729,9 @@ int TZBoolTreeExpr::Get_Choice_Tp_Of_Formula() const
 QString TZBoolTreeExpr::GetExprText(const std::function<QString(const QString &)> &ANumberText) const
 {
     return FRoot ? ExprText(FRoot.get(), ANumberText) : QString();
+}
+
+bool TZBoolTreeExpr::Holds(const std::function<bool(qint32)> &ANumberValue) const
+{
+    return FRoot && NodeHolds(FRoot.get(), ANumberValue);
 }

@@ -182,4 +182,7 @@ public:
     // database when the text goes into a query) groups it as the tree does.
     // ANumberText turns the digits of a number as written into their text.
     QString GetExprText(const std::function<QString(const QString &)> &ANumberText = {}) const;
+    // The formula's value when each template number has the value given;
+    // false without a formula.
+    bool Holds(const std::function<bool(qint32)> &ANumberValue) const;
 };

@@ -28,7 +28,9 @@ struct TListFixture
 {
     TListFixture()
     {
-        item(addNode(main, nullptr, 100, "Паспортная часть", "A", false), "A.1", "Фамилия", 1, family.get());
+        TZVocNode *a = addNode(main, nullptr, 100, "Паспортная часть", "A", false);
+        item(a, "A.1", "Фамилия", 1, family.get());
+        item(a, "A.2", "Пол", 2, sex.get());
         item(addNode(main, nullptr, 102, "Диагноз", "C", false), "C.1", "Дата диагноза", 5, dsDate.get());
         item(addNode(main, nullptr, 103, "Химиотерапия", "F", false), "F.1", "Дата курса", 7, chemDate.get());
         item(addNode(main, nullptr, 104, "Гормонотерапия", "G", false), "G.1", "Дата курса", 8, hormDate.get());
@@ -57,6 +59,14 @@ struct TListFixture
     {
         return stored(id, [&] { chemDate->Load(true, false, 14505, 14505); });
     }
+    // The diagnoses of the day of the patients of the sexes.
+    TZQLTemplate dsOf(const char *id, const QList<qint32> &sexes)
+    {
+        return stored(id, [&] {
+            dsDate->Load(true, false, 14505, 14505);
+            sex->LoadFromCodes(sexes);
+        });
+    }
 
     // The reader as the run check leaves it: read and flattened.
     TZBoolTreeExpr &formula(const QString &text)
@@ -67,6 +77,8 @@ struct TListFixture
     }
 
     TScriptedHost host;
+    TSVocHolder sexes{{{"мужчина", "1", 1}, {"женщина", "2", 2}}};
+    TChoiceTree choice;
     TZCheckedVocTree drugs;
     TZCheckedVocTree main;
     TZCheckedVocTree voc;
@@ -76,6 +88,8 @@ struct TListFixture
 
     std::unique_ptr<TZID_QT_String> family =
         std::make_unique<TZID_QT_String>(&tmp, "A.Family", nullptr, QString(), 6, true, false);
+    std::unique_ptr<TZID_QT_TZSVoc> sex = std::make_unique<TZID_QT_TZSVoc>(
+        &tmp, "A.Sex", &host, &sexes.svoc, -1, &choice.voc, false, true, vmFullChoice, zstID);
     std::unique_ptr<TZID_QT_Interval_SDate> dsDate = dates("C.DsSDate");
     std::unique_ptr<TZID_QT_Interval_SDate> chemDate = dates("F.ChemSDate");
     std::unique_ptr<TZID_QT_Interval_SDate> hormDate = dates("G.HormSDate");
@@ -409,4 +423,38 @@ TEST(QueryListSql, TextsLongerThan32000CharactersAreRefusedAndDiscarded)
     }
     EXPECT_EQ(length(padded(drugs, letters)), ZMaxQuerySQLLength);
     EXPECT_EQ(prepLength(padded(prepDrugs, prepLetters)), ZMaxQuerySQLLength);
+}
+
+// The sexes a selection's patients can be of: one template's sex
+// criterion, or what a formula leaves of its templates' (1 the men's, 2
+// the women's, 3 either's, 4 any patient's); none stands for both.
+TEST(QueryListSql, TheSelectionKeepsTheSexesItsPatientsCanBeOf)
+{
+    using Sexes = std::optional<QList<qint32>>;
+    const struct
+    {
+        const char *Formula;
+        Sexes Expected;
+    } cases[] = {
+        {"1", QList<qint32>{1}},
+        {"3", std::nullopt},
+        {"4", std::nullopt},
+        {"1 and 4", QList<qint32>{1}},
+        {"1 or 4", std::nullopt},
+        {"1 or 2", std::nullopt},
+        {"1 and 2", QList<qint32>{}},
+        {"(1 or 2) and not 2", QList<qint32>{1}},
+        {"2 and not 1", QList<qint32>{2}},
+    };
+    TListFixture f;
+    const QList<TZQLTemplate> chosen{f.dsOf("1", {1}), f.dsOf("2", {2}), f.dsOf("3", {2, 1}), f.ds("4")};
+    for (const auto &c : cases) {
+        const QString formula = QString::fromLatin1(c.Formula);
+        if (formula.size() == 1)
+            f.sql.GetSQL(0, {chosen.at(formula.toInt() - 1)}, f.expr, true);
+        else
+            f.sql.GetSQL(3, chosen, f.formula(formula), true);
+        const auto listed = [](const Sexes &sexes) { return sexes ? std::optional(vec(*sexes)) : std::nullopt; };
+        EXPECT_EQ(listed(f.sql.SelectionDates().Sexes()), listed(c.Expected)) << c.Formula;
+    }
 }
