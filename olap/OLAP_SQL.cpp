@@ -186,6 +186,15 @@ QByteArray ZGet_RateCaseCondition(const TZRateRows &rows)
     return Dated(rows) + " AND (" + RefusedReason(rows) + " = 0)";
 }
 
+QByteArray ZGet_RateDaysSQL(const TZRateRows &rows)
+{
+    QByteArray sql = Line("SELECT MIN(" + rows.DateColumn + ") AS FirstDay, MAX(" + rows.DateColumn + ") AS LastDay");
+    sql += Line("FROM Patient AS Z_2");
+    sql += Line("JOIN Ds AS Z_3 ON (Z_2.DBCD=Z_3.DBCD)AND(Z_2.CD=Z_3.PatientCD)");
+    sql += Line("WHERE " + ZGet_RateCaseCondition(rows));
+    return sql;
+}
+
 QByteArray ZGet_RefusedCountSQL(const QByteArray &filter, bool dsJoin, const TZRateRows &rows)
 {
     QByteArray sql = Line("SELECT Q_1.Reason, COUNT(*) AS N");

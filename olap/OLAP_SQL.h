@@ -34,6 +34,9 @@ struct TZRateRows
 };
 // The condition over Z_2 and Z_3 that keeps those rows.
 QByteArray ZGet_RateCaseCondition(const TZRateRows &rows);
+// The registry's first and last day of the table's kind (columns FirstDay
+// and LastDay) over the rows the card accepts, whoever is selected.
+QByteArray ZGet_RateDaysSQL(const TZRateRows &rows);
 // The rows of the table's kind that the card refuses, counted by reason
 // (TZRefusedReason): columns Reason and N, over the rewritten filter.
 QByteArray ZGet_RefusedCountSQL(const QByteArray &filter, bool dsJoin, const TZRateRows &rows);

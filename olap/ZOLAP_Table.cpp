@@ -6,6 +6,7 @@
 #include "codec/ZStringProc.h"
 #include "codec/ZSystem.h"
 #include "foundation/TZVocTree.h"
+#include "foundation/ZSDate.h"
 #include "olap/OLAP_SQL.h"
 #include "olap/ZOLAP_Fields.h"
 #include "olap/ZOLAP_Func.h"
@@ -67,22 +68,59 @@ TRateDate RateDate(TZOLAP_RateTp rateTp)
 
 constexpr int DistrictFieldCode = 73;
 
+// The rows of a SELECT text, through the analytic dataset's server.
+void OpenServerRows(TClientDataSet *cds, const QByteArray &sql, TClientDataSet &rows)
+{
+    ZOLAP_Prepare(cds->RemoteServer(), sql);
+    rows.SetRemoteServer(cds->RemoteServer());
+    rows.SetProviderName(cds->ProviderName());
+    rows.Open();
+}
+
+// The selection's period closed by the registry's first and last day of
+// the table's kind, so that it does not hang on the days the selected rows
+// happen to hold: an interval open on one side reaches that day; a
+// selection that bounds neither side takes the whole years from the first
+// to the last. Open where the registry has no such day.
+TZDatePeriod WithinRegistry(TClientDataSet *cds, const TZRateRows &rateRows, TZDatePeriod period)
+{
+    if (period.First.isValid() && period.Last.isValid())
+        return period;
+    TClientDataSet rows;
+    OpenServerRows(cds, ZGet_RateDaysSQL(rateRows), rows);
+    rows.First();
+    const auto day = [&rows](const char *name) {
+        const TField *field = rows.FieldByName(QString::fromLatin1(name));
+        return rows.Eof() || field->IsNull() ? QDate() : ZSDateToDate(SDate(field->AsInteger()));
+    };
+    QDate first = day("FirstDay"), last = day("LastDay");
+    rows.Close();
+    if (!period.First.isValid() && !period.Last.isValid() && first.isValid() && last.isValid()) {
+        first = QDate(first.year(), 1, 1);
+        last = QDate(last.year(), 12, 31);
+    }
+    if (!period.First.isValid())
+        period.First = first;
+    if (!period.Last.isValid())
+        period.Last = last;
+    return period;
+}
+
 // The registry's population of the region and of each district, in the
 // rate age groups and all ages as the server's view of them gives it, read
 // through the analytic dataset's server before the table's own text is
 // prepared. A group without a population of its own (one that an open group
 // below 85 covers) is kept as such (NaN), not as nobody: over several years
-// its people are not known.
+// its people are not known. It keeps the sexes the selection keeps.
 std::shared_ptr<const TZOLAP_Population> ServerPopulation(TClientDataSet *cds, const QHash<qint32, qint32> &siteSexes,
-                                                          const TZDatePeriod &period)
+                                                          const TZDatePeriod &period,
+                                                          const std::optional<QList<qint32>> &sexes)
 {
-    ZOLAP_Prepare(cds->RemoteServer(), "SELECT DBCD, AreaCd, YEAR_, Sex, AgeGROUP, Population FROM POPGROUPS");
     TClientDataSet rows;
-    rows.SetRemoteServer(cds->RemoteServer());
-    rows.SetProviderName(cds->ProviderName());
-    rows.Open();
+    OpenServerRows(cds, "SELECT DBCD, AreaCd, YEAR_, Sex, AgeGROUP, Population FROM POPGROUPS", rows);
     auto population = std::make_shared<TZOLAP_Population>();
     population->SetPeriod(period);
+    population->SetSexes(sexes);
     for (auto it = siteSexes.cbegin(); it != siteSexes.cend(); ++it)
         population->SetSiteSex(it.key(), it.value());
     const TField *dbcd = rows.FieldByName(QStringLiteral("DBCD"));
@@ -153,11 +191,8 @@ TZRateRows RateRows(TZOLAP_RateTp rateTp, const QHash<qint32, qint32> &siteSexes
 // the analytic dataset's server, for the note on what the rates leave out.
 QString RefusedNote(TClientDataSet *cds, const QByteArray &filter, const TZRateRows &rateRows)
 {
-    ZOLAP_Prepare(cds->RemoteServer(), ZGet_RefusedCountSQL(filter, true, rateRows));
     TClientDataSet rows;
-    rows.SetRemoteServer(cds->RemoteServer());
-    rows.SetProviderName(cds->ProviderName());
-    rows.Open();
+    OpenServerRows(cds, ZGet_RefusedCountSQL(filter, true, rateRows), rows);
     std::array<int, rrCount> counts{};
     for (rows.First(); !rows.Eof(); rows.Next()) {
         const int reason = rows.FieldByName(QStringLiteral("Reason"))->AsInteger();
@@ -228,7 +263,9 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
             // Person-years of the days the rows hold; whole years where those are not known.
             const TRateDate date = RateDate(rateTp);
             const std::optional<TZDatePeriod> period = dates.Of(date.Column);
-            LoadPopulation(ServerPopulation(FCDS, siteSexes.OwnOrSites, period.value_or(TZDatePeriod())));
+            LoadPopulation(ServerPopulation(FCDS, siteSexes.OwnOrSites,
+                                            period ? WithinRegistry(FCDS, rateRows, *period) : TZDatePeriod(),
+                                            dates.Sexes()));
             FRefusedNote = RefusedNote(FCDS, filter, rateRows);
             if (!period)
                 FWholeYearsNote = QStringLiteral("Показатели рассчитаны на численность населения за полные годы: "
@@ -247,7 +284,8 @@ TZValueResult<TZOLAP_Rows> TZOLAP_Table::Load(const QByteArray &filterSql, const
         FFields.Cube_Open();
         Apply(DefaultLayout());
         if (FPopulation)
-            FPopulationNote = PopulationNote(ZPopulationGaps(FSlice, *FPopulation, ZRateStrata(FYearField, FAgeField)));
+            FGapsNote = PopulationNote(ZPopulationGaps(FSlice, *FPopulation, ZRateStrata(FYearField, FAgeField)));
+        FPopulationNote = FGapsNote;
         ZAppendLine(FWholeYearsNote, FPopulationNote);
         return TZOLAP_Rows::Loaded;
     } catch (const Exception &e) {
@@ -280,6 +318,7 @@ void TZOLAP_Table::Close()
 {
     FPopulation.reset();
     FPopulationNote.clear();
+    FGapsNote.clear();
     FRefusedNote.clear();
     FWholeYearsNote.clear();
     FSlice.Clear();
@@ -358,6 +397,8 @@ QStringList TZOLAP_Table::Notes() const
     QStringList notes;
     if (!FRefusedNote.isEmpty() && FCDS->Active())
         notes << FRefusedNote;
+    if (!FGapsNote.isEmpty() && FCDS->Active())
+        notes << FGapsNote.split(QStringLiteral("\r\n"));
     if (!FWholeYearsNote.isEmpty() && FCDS->Active())
         notes << FWholeYearsNote;
     if (HasSurvival())

@@ -42,8 +42,11 @@ public:
 
     // A failure is refused with its reason, for the user's information.
     // The rates count person-years of the dates the selection's rows hold
-    // in the rate's date column (the diagnosis, or the death); where those
-    // are not known, whole years, and the population note says so.
+    // in the rate's date column (the diagnosis, or the death), a side it
+    // leaves open up to the registry's first or last such date; where those
+    // are not known, whole years, and the population note says so. A cell
+    // that asks for no sex divides by the sexes the selection keeps its
+    // patients to, both when it keeps none.
     TZValueResult<TZOLAP_Rows> Load(const QByteArray &filterSql, const TZOLAP_FS_SET &chosen, TZOLAP_RateTp rateTp,
                                     const TZSelectionDates &dates = {});
     // Closes the cube and the dataset and clears the field list.
@@ -78,9 +81,10 @@ public:
     bool HasAgeGroup() const;
     bool HasSurvival() const;
     // What the user must know to read the loaded table's figures: the rows
-    // the card refuses that the rates left out, that its rates are over
-    // whole years where the selection's dates are not known, the rows
-    // survival left out.
+    // the card refuses that the rates left out, the years and strata
+    // without population whose rates are blank (a line each), that its rates
+    // are over whole years where the selection's dates are not known, the
+    // rows survival left out.
     QStringList Notes() const;
     // Whether the measure's check box may be ticked, given those ticked.
     bool MeasureEnabled(int measureId, const QSet<int> &ticked) const;
@@ -109,6 +113,7 @@ private:
     QString FAgeField;
     std::shared_ptr<const TZOLAP_Population> FPopulation;
     QString FPopulationNote;
+    QString FGapsNote; // its years and strata without population
     QString FRefusedNote;
     QString FWholeYearsNote;
     QList<int> FMeasures;

@@ -584,10 +584,11 @@ QVariantList Values(const std::optional<QVariantList> &covered)
 // The years of the cell's member or the year filter, within the
 // five-year periods of its member or filter of the year's five-year field
 // (DS_Year_5, the first year of each), else every year of the selection's
-// period, each side the period leaves open from the table's first or last
-// year: the period asked for, whichever years happen to have a case. A year
-// the selection's period does not reach is none of it (the years of a
-// five-year member outside the period).
+// period (closed by the registry's days of the table's kind when it is
+// loaded), the years of the table's rows only where the period is not known
+// (a formula's, open on both sides): the period asked for, whichever years
+// happen to have a case. A year the selection's period does not reach is
+// none of it (the years of a five-year member outside the period).
 QVariantList CoveredYears(const TCover &cover, const QString &field, const TZDatePeriod &period)
 {
     const auto inPeriod = [&period](QVariantList years) {
@@ -622,13 +623,21 @@ QVariantList CoveredYears(const TCover &cover, const QString &field, const TZDat
     return span;
 }
 
-// The sexes covered (1, 2); of a site of one sex only that sex.
+// The sexes covered (1, 2): both, or those the cell's member or the sex
+// filter asks for and the selection keeps its patients to, never the sexes
+// its rows happen to hold; of a site of one sex only that sex.
 QVariantList CoveredSexes(const TCover &cover, const TZOLAP_Population &population, const TZPopulationStrata &strata)
 {
+    const std::optional<QVariantList> asked = cover.Asked(strata.Sex);
+    const QVariantList askedSexes = Values(asked);
+    const std::optional<QList<qint32>> &selected = population.Sexes();
     QVariantList sexes;
-    for (const QVariant &sex : Values(cover.Values(strata.Sex)))
-        if (sex.toInt() == 1 || sex.toInt() == 2)
-            sexes << sex.toInt();
+    for (qint32 sex : {1, 2})
+        if ((!asked
+             || std::any_of(askedSexes.cbegin(), askedSexes.cend(),
+                            [sex](const QVariant &value) { return value.toInt() == sex; }))
+            && (!selected || selected->contains(sex)))
+            sexes << sex;
     // A cell of a topography group (the field's parent) covers the group's sites.
     const QString group = QStringLiteral("Z_P_") + strata.Top.mid(2);
     const std::optional<QVariant> groupMember = cover.Member(strata.Top) ? std::nullopt : cover.Member(group);
@@ -646,11 +655,13 @@ QVariantList CoveredSexes(const TCover &cover, const TZOLAP_Population &populati
 // cell's member or the district filter, else the user's territory, which
 // for the rates is the region (rate tables are not offered to a user of
 // some districts); none when a covered patient's district is not known and
-// the cell is not the whole region. The cell is the region's when it covers
-// every district with figures in its years (every district with figures at
-// all, when none has them in those years): a district whose first figures
-// are of a later year does not take a cell of an earlier year off the
-// region's figures.
+// the cell is not the whole region. The cell is the region's only when it
+// covers every district with figures in its years or before them
+// (TZOLAP_Population::Districts; every district with figures at all, when
+// none has them by then): a district whose first figures are of a later
+// year does not take a cell of an earlier year off the region's figures,
+// while one whose figures of the year are missing leaves the cells of the
+// others their own.
 std::optional<QList<qint32>> CoveredDistricts(const TCover &cover, const TZOLAP_Population &population,
                                               const TZPopulationStrata &strata, const QVariantList &years)
 {
@@ -685,9 +696,7 @@ double Counted(double people)
 }
 
 // The districts whose figures each covered year takes (CoveredDistricts),
-// each year judged by itself: a district whose figures begin in a later
-// year does not take the earlier years of a cell off the region's figures.
-// None when a year's population is not known.
+// each year judged by itself. None when a year's population is not known.
 std::optional<QMap<qint32, QList<qint32>>> CoveredTerritories(const TCover &cover, const TZOLAP_Population &population,
                                                               const TZPopulationStrata &strata,
                                                               const QVariantList &years)
@@ -843,7 +852,9 @@ void TZOLAP_Population::Set(qint32 region, qint32 district, qint32 year, qint32 
     // A district of zeros (as a new district's rows are) has no figures.
     if (district == 0 || !(people > 0))
         return;
-    FDistrictYears[district].insert(year);
+    const auto first = FFirstYears.constFind(district);
+    if (first == FFirstYears.cend() || year < *first)
+        FFirstYears.insert(district, year);
     if (!FDistricts.contains(district)) {
         FDistricts.append(district);
         std::sort(FDistricts.begin(), FDistricts.end());
@@ -867,9 +878,8 @@ QList<qint32> TZOLAP_Population::Districts(const QVariantList &years) const
 {
     QList<qint32> districts;
     for (qint32 district : FDistricts) {
-        const QSet<qint32> withFigures = FDistrictYears.value(district);
-        if (std::any_of(years.cbegin(), years.cend(),
-                        [&](const QVariant &year) { return withFigures.contains(year.toInt()); }))
+        const qint32 first = FFirstYears.value(district);
+        if (std::any_of(years.cbegin(), years.cend(), [&](const QVariant &year) { return year.toInt() >= first; }))
             districts << district;
     }
     return districts;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class TfcCellContext;
 class TfcSlice;
@@ -65,7 +66,10 @@ public:
     double Of(const QVariant &region, qint32 district, const QVariant &year, const QVariant &sex, qint32 group) const;
     // The districts with figures of their own (in any year), ascending.
     QList<qint32> Districts() const;
-    // Those with figures in one of the years.
+    // Those with figures in one of the years or before it: a district's
+    // figures missing in a later year (not yet typed, cleared) keep it a
+    // district of that year, while a new district's years before its first
+    // figures are the other districts' alone.
     QList<qint32> Districts(const QVariantList &years) const;
     // The days of the table's cases: each year's people count for the part
     // of it they cover (ZYearShare), so that a rate is per person-year, and
@@ -74,6 +78,10 @@ public:
     void SetPeriod(const TZDatePeriod &period) { FPeriod = period; }
     const TZDatePeriod &Period() const { return FPeriod; }
     double YearShare(const QVariant &year) const;
+    // The sexes (1, 2) the selection keeps its patients to; none when it
+    // keeps no sex, so that a cell that asks for no sex covers both.
+    void SetSexes(const std::optional<QList<qint32>> &sexes) { FSexes = sexes; }
+    const std::optional<QList<qint32>> &Sexes() const { return FSexes; }
     // The sex (1, 2) of a topography code or group in the vocabulary (its
     // own, else that of all its sites), 0 for both.
     void SetSiteSex(qint32 top, qint32 sex);
@@ -92,8 +100,9 @@ private:
 
     QHash<TKey, double> FPeople;
     QList<qint32> FDistricts;
-    QHash<qint32, QSet<qint32>> FDistrictYears; // the years a district has figures in
+    QHash<qint32, qint32> FFirstYears; // a district's first year with figures
     TZDatePeriod FPeriod;
+    std::optional<QList<qint32>> FSexes;
     QHash<qint32, qint32> FSiteSexes;
 };
 
@@ -111,15 +120,17 @@ struct TZPopulationStrata
 // those the cell asks for, whichever of them have a case: the years of its
 // member of the year field or of the year filter (within the five years of its
 // member or filter of the five-year field), else every year of the table's
-// period (TZOLAP_Population::Period), a side it leaves open from the table's
-// first or last year; the districts of its member of the district field or of
-// the district filter, else the region (the region's own figures of a year
-// when they cover every district with figures in that year, or the population
-// has no district figures). The other fields cover the cell's member, else every
-// value the field takes in the table. The sexes: those covered, and of a site
-// of one sex (every topography covered, or the topography group the cell is
-// split by, of one sex in the vocabulary, TZOLAP_Population::SiteSex) only
-// that sex. A group the cell does not cover has none, and so has every group
+// period (TZOLAP_Population::Period; the years of the table where it is open
+// on both sides, its dates not known); the districts of its member of the
+// district field or of the district filter, else the region (the region's
+// own figures of a year only when they cover every district with figures in
+// that year or before it, TZOLAP_Population::Districts, or the population
+// has no district figures). The sexes: the cell's member or the sex filter,
+// else those the selection keeps (TZOLAP_Population::Sexes), else both; of a
+// site of one sex (every topography covered, or the topography group the
+// cell is split by, of one sex in the vocabulary, TZOLAP_Population::SiteSex)
+// only that sex. The other fields cover the cell's member, else every value
+// the field takes in the table. A group the cell does not cover has none, and so has every group
 // without a population, every group without a population of its own in a
 // covered stratum (region, district, year, sex) and every group of which a
 // stratum of the cell's cases has nobody (ZStrataWithoutPopulation): a rate of

@@ -114,6 +114,14 @@ protected:
     }
     static TZOLAP_FS_SET RateFields() { return FieldCodes({RegionCode, SexCode, DsYearCode, AgeGroupCode, TopCode}); }
 
+    // The region's 360 000 people of 2023 and 270 000 of 2025 beside 2024's 180 000.
+    void Populate2023To2025()
+    {
+        ReportFixture::Exec(db, QStringLiteral("DELETE FROM POPDATA WHERE Year_ = 2025"), {});
+        ReportFixture::AddPopulation(db, 0, 2023, 2000);
+        ReportFixture::AddPopulation(db, 0, 2025, 1500);
+    }
+
     // The selection of the templates chosen in the query list for an analytic table.
     static TSelection Chosen(TTemplates &templates, const QList<TZQLTemplate> &chosen)
     {
@@ -243,13 +251,19 @@ TEST_F(OLAPRatesStandin, ATableOverPartOfAYearCountsPersonYears)
         << form.Table().PopulationNote().toStdString();
     ASSERT_EQ(sink.Shown().size(), 1);
     EXPECT_EQ(sink.Shown()[0].Text, form.Table().PopulationNote());
+    // So do the years without population its rows reach, a line each.
+    const QStringList notes = form.Table().PopulationNote().split(QStringLiteral("\r\n"));
+    ASSERT_GT(notes.size(), 2);
+    EXPECT_TRUE(notes.first().startsWith(QStringLiteral("Нет данных о численности населения за ")));
     EXPECT_TRUE(form.Label_Notes->isVisibleTo(&form));
-    EXPECT_EQ(form.Label_Notes->text().toStdString(), wholeYears.toStdString());
+    EXPECT_EQ(form.Label_Notes->text().toStdString(), notes.join(QLatin1Char('\n')).toStdString());
     const QString book = dir.filePath("formula.xlsx");
     form.ExportGrid(book);
     const QMap<QString, QString> cells = XlsxCells(book, 1);
-    const QString noteRow = QString::number(form.GridModel()->rowCount() + 3);
-    EXPECT_EQ(cells.value("A" + noteRow).toStdString(), wholeYears.toStdString()) << noteRow.toStdString();
+    for (int i = 0; i < notes.size(); ++i) {
+        const QString noteRow = QString::number(form.GridModel()->rowCount() + 3 + i);
+        EXPECT_EQ(cells.value("A" + noteRow).toStdString(), notes.at(i).toStdString()) << noteRow.toStdString();
+    }
     EXPECT_FALSE(cells.contains("A" + QString::number(form.GridModel()->rowCount() + 2)));
 }
 
@@ -264,9 +278,7 @@ TEST_F(OLAPRatesStandin, ATableOverPartOfAYearCountsPersonYears)
 // and by the query list's road, the dates as it passes them.
 TEST_F(OLAPRatesStandin, ARateDividesByEveryYearOfItsPeriodWithACaseOrNot)
 {
-    ReportFixture::Exec(db, QStringLiteral("DELETE FROM POPDATA WHERE Year_ = 2025"), {});
-    ReportFixture::AddPopulation(db, 0, 2023, 2000);
-    ReportFixture::AddPopulation(db, 0, 2025, 1500);
+    Populate2023To2025();
     const double personYears = 360000.0 * 184 / 365 + 180000 + 270000.0 * 181 / 365;
     ASSERT_NEAR(personYears, 495369.86, 0.01);
     const double rate = 2 / personYears * 1e5;
@@ -329,7 +341,7 @@ TEST_F(OLAPRatesStandin, APeriodReachingAYearWithoutPopulationIsBlankAndNamed)
     } periods[] = {
         {QDate(2024, 1, 1), QDate(2026, 6, 30), "2026 год"},
         {QDate(2023, 7, 1), QDate(2025, 12, 31), "2023 год"},
-        {QDate(), QDate(2026, 6, 30), "2026 год"},
+        {QDate(), QDate(2026, 6, 30), "2015, 2016, 2017, 2018, 2019, 2020, 2021, 2022, 2023, 2026 годы"},
     };
     TTemplates templates;
     for (const auto &p : periods) {
@@ -358,6 +370,64 @@ TEST_F(OLAPRatesStandin, APeriodReachingAYearWithoutPopulationIsBlankAndNamed)
             EXPECT_TRUE(std::isnan(Elements(rt.Crude).at({9, 0})));
             EXPECT_EQ(rt.Note.toStdString(), note.toStdString());
         }
+    }
+}
+
+// The tumours of C50.0 diagnosed from 01.07.23 with an open end (patients
+// 13 and 2, of 2023 and 2024) divide by the days up to the registry's last
+// diagnosis, 01.06.25 (the rare site's woman): 2023's 360 000 for its 184
+// days of 365, 2024's 180 000 and 2025's 270 000 for its 152 days,
+//   2 / (181 479.45 + 180 000 + 112 438.36) · 100 000 = 0.4220,
+// whichever year the selected tumours end in (they divided by 2023 and 2024
+// alone, 0.5533).
+TEST_F(OLAPRatesStandin, AnOpenEndOfThePeriodIsTheRegistrysLastDay)
+{
+    Populate2023To2025();
+    const double personYears = 360000.0 * 184 / 365 + 180000 + 270000.0 * 152 / 365;
+    ASSERT_NEAR(personYears, 473917.81, 0.01);
+    TTemplates templates;
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table, Chosen(templates, {{QStringLiteral("1"), templates.Stored([&] {
+                                             templates.top->Load(true, false, 5004, 5004);
+                                             templates.dsDate->Load(true, false, DayOf(2023, 7, 1), ZNullSDate);
+                                         })}}));
+    EXPECT_EQ(table.Slice().DistinctValues(QStringLiteral("Z_DS_Year")), (QVariantList{2023, 2024}));
+    EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 2 / personYears * 1e5, 1e-9);
+}
+
+// A cell that asks for no sex divides by both sexes unless the selection
+// keeps one. The tumours of 01.03.24 are patient 1's, a man's: one over
+// both sexes' 180 000 for one day of 366, as the rates report over the
+// day (it was over the 90 000 men, twice the rate). The women's tumours
+// of 2024 (patients 2, 3, 15 and 16) over the women's 90 000 when the
+// template keeps the women, over both sexes when it keeps no sex.
+TEST_F(OLAPRatesStandin, ACellWithoutASexDividesByBothSexesUnlessTheSelectionKeepsOne)
+{
+    TTemplates templates;
+    TZOLAP_Table day(&cds, vocs);
+    LoadRates(day, Chosen(templates, {{QStringLiteral("1"), templates.Stored([&] {
+                                           templates.dsDate->Load(true, false, DayOf(2024, 3, 1), DayOf(2024, 3, 1));
+                                       })}}));
+    EXPECT_EQ(day.Slice().DistinctValues(QStringLiteral("Z_Sex")), QVariantList{1});
+    const double oneDay = 1 / (180000.0 / 366) * 1e5;
+    EXPECT_NEAR(day.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), oneDay, 1e-9);
+    EXPECT_NEAR(Elements(ZVmSrCalcRT(db, ReportFixture::Period(Day(2024, 3, 1), Day(2024, 3, 1))).Crude).at({3, 0}),
+                oneDay, 1e-9);
+
+    const QByteArray women = AllPatients
+                             + QStringLiteral("\r\nJOIN Ds AS C ON (A.DBCD=C.DBCD)AND(A.CD=C.PatientCD)\r\n"
+                                              "WHERE (A.Sex = 2) AND (C.DsSDate BETWEEN %1 AND %2)")
+                                   .arg(Day(2024, 1, 1))
+                                   .arg(Day(2024, 12, 31))
+                                   .toLatin1();
+    for (const auto &[kept, people] : {std::pair{std::optional(QList<qint32>{2}), 90000.0}, {std::nullopt, 180000.0}}) {
+        SCOPED_TRACE(kept ? "keeps the women" : "keeps no sex");
+        TSelection selection{women, {}};
+        selection.Dates.Keep(QStringLiteral("C.DsSDate"), {QDate(2024, 1, 1), QDate(2024, 12, 31)});
+        selection.Dates.KeepSexes(kept);
+        TZOLAP_Table table(&cds, vocs);
+        LoadRates(table, selection);
+        EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 4 / people * 1e5, 1e-9);
     }
 }
 
@@ -625,6 +695,69 @@ TEST_F(OLAPDistrictRates, ADistrictsYearsWithoutPopulationAreNamed)
         << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("\r\nНет данных о численности женщин за 2024 год по району \"")))
         << report.toStdString();
+}
+
+// Districts 1 (400), 2 (500) and 3 (100) make up the region of 2024 (1 000),
+// the tumours of 2024-2026 kept. 2025 is typed for the region and
+// districts 1 and 2, district 3's figures cleared; 2026 is added with the
+// region and district 1 typed. A district that had figures before stays a
+// district of those years: the cell of districts 1 and 2 over 2025 (patient
+// 12 and the rare site's woman) divides by their own 162 000, district 1's
+// over 2026 (patient 33) by its own 72 000, and district 1's total of the
+// three years (its nine of 2024, one of 2025 and one of 2026) by its own
+// 216 000, as the rates report for them (they took the region's 180 000 in
+// the years the others lacked). The cells of districts without figures are
+// blank and the note names those districts' years only.
+TEST_F(OLAPDistrictRates, ACellOfSomeDistrictsDividesByTheirOwnFiguresWhereAnotherLacksThem)
+{
+    ReportFixture::AddPopulation(db, 2, 2024, 500);
+    ReportFixture::AddPopulation(db, 3, 2024, 100);
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM POPDATA WHERE Year_ = 2025"), {});
+    for (const auto &[district, people] : {std::pair{0, 1000}, {1, 400}, {2, 500}})
+        ReportFixture::AddPopulation(db, qint16(district), 2025, people);
+    ReportFixture::AddPopulation(db, 0, 2026, 1000);
+    ReportFixture::AddPopulation(db, 1, 2026, 400);
+    ReportFixture::Exec(db, QStringLiteral("DELETE FROM Ds WHERE DsSDate < ?"), {Day(2024, 1, 1)});
+    AddPatient(db, {32, 1, Day(1950, 1, 1), Day(2025, 3, 1), 3401, ReportFixture::NoDay, 3});
+    AddPatient(db, {33, 1, Day(1950, 1, 1), Day(2026, 3, 1), 3401});
+
+    TZOLAP_Table table(&cds, vocs);
+    LoadRates(table);
+    const struct
+    {
+        QList<qint32> Districts;
+        qint32 Year; // 0 the three years
+        QVariant Crude;
+    } cells[] = {
+        {{1, 2}, 2025, 2.0 / 162000 * 1e5},
+        {{1}, 2026, 1.0 / 72000 * 1e5},
+        {{1}, 0, 11.0 / 216000 * 1e5},
+        {{3}, 2025, " "},
+        {{2}, 2026, " "},
+        {{1, 2}, 2026, " "},
+    };
+    for (const auto &c : cells) {
+        SCOPED_TRACE(testing::Message() << "districts " << c.Districts.size() << ":" << c.Districts.first() << " year "
+                                        << c.Year);
+        table.Slice().SetFilter(QStringLiteral("Z_Patient_AreaCD"), {c.Districts.cbegin(), c.Districts.cend()});
+        const QVariant crude =
+            table.Slice().EvaluateCell(c.Year ? Members{{"Z_DS_Year", c.Year}} : Members{})["RAWCOUNT"];
+        TVmSrRepParams params =
+            ReportFixture::Period(Day(c.Year ? c.Year : 2024, 1, 1), Day(c.Year ? c.Year : 2026, 12, 31));
+        params.Areas = c.Districts;
+        const double report = Elements(ZVmSrCalcRT(db, params).Crude).at({3, 0});
+        if (c.Crude.typeId() == QMetaType::Double) {
+            EXPECT_NEAR(crude.toDouble(), c.Crude.toDouble(), 1e-9);
+            EXPECT_NEAR(report, c.Crude.toDouble(), 1e-9);
+        } else {
+            EXPECT_EQ(crude, c.Crude);
+            EXPECT_TRUE(std::isnan(report));
+        }
+    }
+    EXPECT_EQ(table.PopulationNote().toStdString(),
+              "Нет данных о численности населения за 2026 год по району 2\r\n"
+              "Нет данных о численности населения за 2025, 2026 годы по району 3\r\n"
+              "Показатели, для которых нет численности населения, не рассчитаны.");
 }
 
 namespace {
@@ -901,7 +1034,8 @@ TEST_F(OLAPRateRows, TheMortalityTableHoldsTheDeadByTheYearOfTheirDeath)
     EXPECT_EQ(Total(table), 3);
     EXPECT_EQ(table.Slice().DistinctValues(QStringLiteral("DeathDate_Y")), QVariantList{2024});
     EXPECT_EQ(table.PopulationNote(), QString());
-    EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 3.0 / 90000 * 1e5, 1e-9); // three men
+    // Three men's, over both sexes: the selection keeps no sex.
+    EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 3.0 / 180000 * 1e5, 1e-9);
     EXPECT_TRUE(table.Notes().contains(
         QStringLiteral("Не учтено опухолей с ошибками в карте пациента: 2 (дата смерти раньше даты диагноза - 1; у "
                        "умершего пациента нет даты диагноза - 1). Исправьте эти карты.")));
@@ -1077,9 +1211,10 @@ TEST_F(OLAPRateRows, OneSexMissingForAYearLeavesTheBothSexesCellsBlank)
 }
 
 // A selection of the patients whose tumours date from 2023 (patients 7 and
-// 13, women), its year filter 2021-2025 with the population of every year:
-// its rate divides the two tumours by the five years' women, not by 2023's
-// alone (was 2.22, five times too high).
+// 13, women, though the selection keeps no sex), its year filter 2021-2025
+// with the population of every year: its rate divides the two tumours by
+// the five years' people of both sexes, not by 2023's alone (was five
+// times too high) nor by the women alone.
 TEST_F(OLAPRateRows, ASelectionDividesByThePeriodItsFilterAsksFor)
 {
     ReportFixture::Exec(db, QStringLiteral("DELETE FROM POPDATA WHERE Year_ = 2025"), {});
@@ -1088,9 +1223,9 @@ TEST_F(OLAPRateRows, ASelectionDividesByThePeriodItsFilterAsksFor)
     TZOLAP_Table table(&cds, vocs);
     LoadRates(table, AllPatients + "\r\nWHERE B.CD IN (7, 13)");
     table.Slice().SetFilter(QStringLiteral("Z_DS_Year"), {2021, 2022, 2023, 2024, 2025});
-    EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 2.0 / 450000 * 1e5, 1e-9);
+    EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 2.0 / 900000 * 1e5, 1e-9);
     table.Slice().SetFilter(QStringLiteral("Z_DS_Year"), {2023});
-    EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 2.0 / 90000 * 1e5, 1e-9);
+    EXPECT_NEAR(table.Slice().EvaluateCell({})["RAWCOUNT"].toDouble(), 2.0 / 180000 * 1e5, 1e-9);
 
     // The five years 2020-2024 of the five-year field's cell (2020 without
     // population): blank, then with 2020's people over its five years.
@@ -1105,7 +1240,7 @@ TEST_F(OLAPRateRows, ASelectionDividesByThePeriodItsFilterAsksFor)
                                         FieldCodes({RegionCode, SexCode, DsYearCode, DsFiveYearsCode, AgeGroupCode}),
                                         rtDsCount_StatRate)));
     periods.AddMeasure(1);
-    EXPECT_NEAR(periods.Slice().EvaluateCell(Members{{"Z_DS_Year_5", 2020}})["RAWCOUNT"].toDouble(), 2.0 / 450000 * 1e5,
+    EXPECT_NEAR(periods.Slice().EvaluateCell(Members{{"Z_DS_Year_5", 2020}})["RAWCOUNT"].toDouble(), 2.0 / 900000 * 1e5,
                 1e-9);
 }
 
