@@ -750,7 +750,7 @@ TEST_F(OLAPDistrictRates, ACellOfSomeDistrictsDividesByTheirOwnFiguresWhereAnoth
             EXPECT_NEAR(crude.toDouble(), c.Crude.toDouble(), 1e-9);
             EXPECT_NEAR(report, c.Crude.toDouble(), 1e-9);
         } else {
-            EXPECT_EQ(crude, c.Crude);
+            EXPECT_EQ(crude.toString().toStdString(), c.Crude.toString().toStdString());
             EXPECT_TRUE(std::isnan(report));
         }
     }
