@@ -387,4 +387,94 @@ TEST_F(RefUsers, AWatcherIsToldOnceAroundEachReload)
     EXPECT_TRUE(watcher.Seen.isEmpty());
 }
 
+// A window that fails while it is told of a reload stops neither the other
+// windows nor the later reloads.
+TEST_F(RefUsers, EveryWatcherIsToldWhateverAnotherDoes)
+{
+    class TWatcher : public IZRefReloadWatcher
+    {
+    public:
+        explicit TWatcher(bool AFails) : FFails(AFails) {}
+        void ZBeforeReload() override { Step(QStringLiteral("до")); }
+        void ZAfterReload() override { Step(QStringLiteral("после")); }
+        QStringList Seen;
+
+    private:
+        void Step(const QString &AName)
+        {
+            Seen << AName;
+            if (FFails)
+                throw EZRuntimeError(QStringLiteral("Окно не смогло показать справочник"));
+        }
+        bool FFails;
+    };
+    SysInfo(true, true);
+    refUsers.SetRefUser(TZRefUserID::Surgeons, Make(6));
+    server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Соколов"}});
+    refUsers.Load(session);
+    TWatcher failing(true), other(false);
+    refUsers.Watch(&failing);
+    refUsers.Watch(&other);
+    int handled = 0;
+    const TZExceptionHandler previous = ZSetExceptionHandler([&](const std::exception &) { ++handled; });
+    for (int reload = 0; reload < 2; ++reload)
+        refUsers.ReloadChanged(1 << 6, tvNone, session.SysInfo);
+    ZSetExceptionHandler(previous);
+    const QStringList twice{"до", "после", "до", "после"};
+    EXPECT_EQ(failing.Seen, twice);
+    EXPECT_EQ(other.Seen, twice);
+    EXPECT_EQ(handled, 4);
+}
+
+// While the windows are told of the reload an applied reference window
+// brings, the rows the user changed there are his own; another user's
+// change of another row, brought by the same reload, is not.
+TEST_F(RefUsers, TheRowsTheUserChangedHimselfAreKnownDuringTheirReload)
+{
+    class TWatcher : public IZRefReloadWatcher
+    {
+    public:
+        explicit TWatcher(const TZRefUsers &ARefUsers) : FRefUsers(ARefUsers) {}
+        void ZBeforeReload() override {}
+        void ZAfterReload() override
+        {
+            for (const auto &[id, code] : {std::pair{TZRefUserID::Surgeons, 1}, std::pair{TZRefUserID::Surgeons, 2},
+                                           std::pair{TZRefUserID::MedicalInstitutions, 1}})
+                Own << FRefUsers.IsOwnChange(id, code);
+        }
+        QList<bool> Own;
+
+    private:
+        const TZRefUsers &FRefUsers;
+    };
+    SysInfo(true, true);
+    TZRefUser *surgeons = Make(6);
+    refUsers.SetRefUser(TZRefUserID::Surgeons, surgeons);
+    refUsers.SetRefUser(TZRefUserID::MedicalInstitutions, Make(5));
+    server.Packets["Provider_MedOrg"] = RuPacket({{1, "Больница"}});
+    server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Соколов"}, {2, "Лебедев"}});
+    refUsers.Load(session);
+    TWatcher watcher(refUsers);
+    refUsers.Watch(&watcher);
+
+    surgeons->Open(false);
+    ASSERT_TRUE(surgeons->ZCDS()->Locate(QStringLiteral("CD"), 1));
+    surgeons->ZCDS()->Edit();
+    surgeons->ZCDS()->FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("Морозов"));
+    surgeons->ZCDS()->Post();
+    server.OnCall = [&](qint32 dispId, QVariantList &args) {
+        if (dispId != ZDisp::RefUser_Apply)
+            return;
+        args[2] = ZVmSr_Ok;
+        server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Морозов"}, {2, "Волков"}});
+    };
+    EXPECT_TRUE(refUsers.Apply(*surgeons, session));
+    EXPECT_EQ(watcher.Own, (QList<bool>{true, false, false}));
+    EXPECT_FALSE(refUsers.IsOwnChange(TZRefUserID::Surgeons, 1));
+
+    watcher.Own.clear();
+    refUsers.ReloadChanged(1 << 5, tvNone, session.SysInfo);
+    EXPECT_EQ(watcher.Own, (QList<bool>{false, false, false}));
+}
+
 } // namespace
