@@ -377,8 +377,10 @@ TEST_F(ShownRefsTest, ARowToldGoneIsClearedFromWhatTheNextSaveStores)
     EXPECT_TRUE(shown.ClearTold());
     cds.SetFiltered(false);
     QList<QVariant> surgeons;
-    for (cds.First(); !cds.Eof(); cds.Next())
+    for (const qint32 row : {1, 2, 3}) {
+        ASSERT_TRUE(cds.Locate(QStringLiteral("CD"), row));
         surgeons << cds.FieldByName(QStringLiteral("OperWho"))->Value();
+    }
     EXPECT_EQ(surgeons, (QList<QVariant>{-1, 20, -1}));
     EXPECT_TRUE(shown.Tell().Ok);
     EXPECT_FALSE(shown.ClearTold());
