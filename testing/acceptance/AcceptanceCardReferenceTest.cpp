@@ -122,6 +122,7 @@ protected:
         ASSERT_TRUE(editor);
         TypeInto(editor, nameCaption, renamed);
         Press(editor, QStringLiteral("Ok"));
+        AnswerMessage(QStringLiteral("Да")); // "Сохранить изменения?"
         ASSERT_TRUE(WaitClosed(title));
         Press(list, QStringLiteral("Ok"));
         ASSERT_TRUE(WaitClosed(reference));
