@@ -87,6 +87,31 @@ protected:
         session.SysInfo = sysInfo.get();
     }
 
+    // The surgeons with these rows and the medical institutions, loaded;
+    // the surgeons.
+    TZRefUser *LoadSurgeons(const QList<QPair<int, QString>> &rows)
+    {
+        SysInfo(true, true);
+        TZRefUser *surgeons = Make(6);
+        refUsers.SetRefUser(TZRefUserID::Surgeons, surgeons);
+        refUsers.SetRefUser(TZRefUserID::MedicalInstitutions, Make(5));
+        server.Packets["Provider_MedOrg"] = RuPacket({{1, "Больница"}});
+        server.Packets["Provider_SurgDoc"] = RuPacket(rows);
+        refUsers.Load(session);
+        return surgeons;
+    }
+
+    // The server takes the surgeons' changes and stores these rows then.
+    void ApplySurgeonsAs(const QList<QPair<int, QString>> &rows)
+    {
+        server.OnCall = [this, rows](qint32 dispId, QVariantList &args) {
+            if (dispId != ZDisp::RefUser_Apply)
+                return;
+            args[2] = ZVmSr_Ok;
+            server.Packets["Provider_SurgDoc"] = RuPacket(rows);
+        };
+    }
+
     TScriptedServer server;
     TZSession session;
     TZRefUsers refUsers;
@@ -355,13 +380,7 @@ TEST_F(RefUsers, AWatcherIsToldOnceAroundEachReload)
         QString Name() const { return FRefUsers.ItemCaption(TZRefUserID::Surgeons, 1); }
         const TZRefUsers &FRefUsers;
     };
-    SysInfo(true, true);
-    TZRefUser *surgeons = Make(6);
-    refUsers.SetRefUser(TZRefUserID::Surgeons, surgeons);
-    refUsers.SetRefUser(TZRefUserID::MedicalInstitutions, Make(5));
-    server.Packets["Provider_MedOrg"] = RuPacket({{1, "Больница"}});
-    server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Соколов"}});
-    refUsers.Load(session);
+    TZRefUser *surgeons = LoadSurgeons({{1, "Соколов"}});
     TWatcher watcher(refUsers);
     refUsers.Watch(&watcher);
 
@@ -372,12 +391,7 @@ TEST_F(RefUsers, AWatcherIsToldOnceAroundEachReload)
     watcher.Seen.clear();
     surgeons->Open(false);
     surgeons->ZCDS()->InsertRecord({1, 2, "Лебедев", "2", 24000, 24000, 1, 1});
-    server.OnCall = [&](qint32 dispId, QVariantList &args) {
-        if (dispId != ZDisp::RefUser_Apply)
-            return;
-        args[2] = ZVmSr_Ok;
-        server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Волков"}, {2, "Лебедев"}});
-    };
+    ApplySurgeonsAs({{1, "Волков"}, {2, "Лебедев"}});
     EXPECT_TRUE(refUsers.Apply(*surgeons, session));
     EXPECT_EQ(watcher.Seen, (QStringList{"до: Морозов", "после: Волков"}));
 
@@ -408,10 +422,7 @@ TEST_F(RefUsers, EveryWatcherIsToldWhateverAnotherDoes)
         }
         bool FFails;
     };
-    SysInfo(true, true);
-    refUsers.SetRefUser(TZRefUserID::Surgeons, Make(6));
-    server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Соколов"}});
-    refUsers.Load(session);
+    LoadSurgeons({{1, "Соколов"}});
     TWatcher failing(true), other(false);
     refUsers.Watch(&failing);
     refUsers.Watch(&other);
@@ -447,13 +458,7 @@ TEST_F(RefUsers, TheRowsTheUserChangedHimselfAreKnownDuringTheirReload)
     private:
         const TZRefUsers &FRefUsers;
     };
-    SysInfo(true, true);
-    TZRefUser *surgeons = Make(6);
-    refUsers.SetRefUser(TZRefUserID::Surgeons, surgeons);
-    refUsers.SetRefUser(TZRefUserID::MedicalInstitutions, Make(5));
-    server.Packets["Provider_MedOrg"] = RuPacket({{1, "Больница"}});
-    server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Соколов"}, {2, "Лебедев"}});
-    refUsers.Load(session);
+    TZRefUser *surgeons = LoadSurgeons({{1, "Соколов"}, {2, "Лебедев"}});
     TWatcher watcher(refUsers);
     refUsers.Watch(&watcher);
 
@@ -462,12 +467,7 @@ TEST_F(RefUsers, TheRowsTheUserChangedHimselfAreKnownDuringTheirReload)
     surgeons->ZCDS()->Edit();
     surgeons->ZCDS()->FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("Морозов"));
     surgeons->ZCDS()->Post();
-    server.OnCall = [&](qint32 dispId, QVariantList &args) {
-        if (dispId != ZDisp::RefUser_Apply)
-            return;
-        args[2] = ZVmSr_Ok;
-        server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Морозов"}, {2, "Волков"}});
-    };
+    ApplySurgeonsAs({{1, "Морозов"}, {2, "Волков"}});
     EXPECT_TRUE(refUsers.Apply(*surgeons, session));
     EXPECT_EQ(watcher.Own, (QList<bool>{true, false, false}));
     EXPECT_FALSE(refUsers.IsOwnChange(TZRefUserID::Surgeons, 1));

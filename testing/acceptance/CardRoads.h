@@ -61,12 +61,7 @@ public:
     // A district of the own local registry; its code.
     qint32 AddDistrict(qint32 dbcd, const QString &name)
     {
-        const qint32 cd = ZFirstFreeFieldValue(&FAreas, 0, QStringLiteral("CD"), false);
-        FAreas.Append();
-        FAreas.FieldByName(QStringLiteral("DBCD"))->SetAsInteger(dbcd);
-        FAreas.FieldByName(QStringLiteral("CD"))->SetAsInteger(cd);
-        FAreas.FieldByName(QStringLiteral("Name"))->SetAsString(name);
-        FAreas.FieldByName(QStringLiteral("ID"))->SetAsString(QString::number(cd));
+        const qint32 cd = AppendRow(FAreas, dbcd, name);
         FAreas.FieldByName(QStringLiteral("LocDBCD"))->SetAsInteger(1);
         FAreas.Post();
         Apply();
@@ -97,12 +92,7 @@ public:
     {
         TZClientDataSet rows;
         Bind(rows, provider);
-        const qint32 cd = ZFirstFreeFieldValue(&rows, 0, QStringLiteral("CD"), false);
-        rows.Append();
-        rows.FieldByName(QStringLiteral("DBCD"))->SetAsInteger(dbcd);
-        rows.FieldByName(QStringLiteral("CD"))->SetAsInteger(cd);
-        rows.FieldByName(QStringLiteral("Name"))->SetAsString(name);
-        rows.FieldByName(QStringLiteral("ID"))->SetAsString(QString::number(cd));
+        const qint32 cd = AppendRow(rows, dbcd, name);
         rows.Post();
         Apply(rows, refNumber);
         return cd;
@@ -130,6 +120,17 @@ public:
 
 private:
     IVmServer6JDDisp Server() const { return IVmServer6JDDisp(FSession.AppServer); }
+    // A row appended with the first free code, in edit; its code.
+    static qint32 AppendRow(TZClientDataSet &rows, qint32 dbcd, const QString &name)
+    {
+        const qint32 cd = ZFirstFreeFieldValue(&rows, 0, QStringLiteral("CD"), false);
+        rows.Append();
+        rows.FieldByName(QStringLiteral("DBCD"))->SetAsInteger(dbcd);
+        rows.FieldByName(QStringLiteral("CD"))->SetAsInteger(cd);
+        rows.FieldByName(QStringLiteral("Name"))->SetAsString(name);
+        rows.FieldByName(QStringLiteral("ID"))->SetAsString(QString::number(cd));
+        return cd;
+    }
     void InDeleteMode(const std::function<void()> &steps)
     {
         QVariantList none;
