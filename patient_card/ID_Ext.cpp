@@ -132,11 +132,10 @@ TfrmID::TfrmID(TZPatientInfo *API, TZWorkingList *AWL, T_dmID *AdmID, QWidget *p
     BindFields();
     ZMaskEditSDate_BirthDate->installEventFilter(this);
     FShownRefs = std::make_unique<TZShownRefs>(
-        QList<TZCardRefColumn>{ZPolicyCompanyColumn(FPI->CDSI_Id, &FPI->RefUsers(),
-                                                    ZEditorControl(
-                                                        this, [this] { return ZComboBox_PolicyCompany->ZItemObject(); },
-                                                        FPI->CDSI_Id, QStringLiteral("PolicyCompanyCD")),
-                                                    QStringLiteral("в графе \"кем выдан\" этого окна"))},
+        QList<TZCardRefColumn>{ZPolicyCompanyColumn(
+            FPI->CDSI_Id, &FPI->RefUsers(),
+            {{this, [this] { return ZComboBox_PolicyCompany->ZItemObject(); }, ZComboBox_PolicyCompany}},
+            QStringLiteral("в графе \"кем выдан\" этого окна"))},
         QStringLiteral("Идентификационные данные не сохранены."));
 }
 
@@ -681,6 +680,8 @@ void TfrmID::ZSaveData()
     cds->Post();
     // A new patient's data go on to his card, whose save asks the server.
     FSaveFailed = !ZShowResult(CheckShownRefs(Mode() == mdEDIT));
+    if (FSaveFailed)
+        FShownRefs->ClearTold();
     if (FSaveFailed || Mode() != mdEDIT)
         return;
 

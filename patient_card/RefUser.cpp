@@ -387,22 +387,45 @@ TZResult TZRefUser::ZApplyUpdatesAndReload()
     });
 }
 
-void TZRefUser::Load_CorrectionInfo(QVariant &AInsertCodes, QVariant &ADeleteCodes) const
+namespace {
+
+// The code of every row with a pending change, with the kind of change (a
+// modified row by the code it was read with).
+QList<std::pair<TDeltaKind, qint32>> PendingCodes(TClientDataSet &ACDS)
 {
-    if (FCDS->ChangeCount() == 0)
-        return;
-    const TDeltaPacket delta = TDeltaPacket::Decode(FCDS->Delta());
+    QList<std::pair<TDeltaKind, qint32>> codes;
+    if (ACDS.ChangeCount() == 0)
+        return codes;
+    const TDeltaPacket delta = TDeltaPacket::Decode(ACDS.Delta());
     int cdColumn = -1;
     for (int i = 0; i < delta.Fields.size(); ++i)
         if (delta.Fields.at(i).Name.compare(QLatin1String("CD"), Qt::CaseInsensitive) == 0)
             cdColumn = i;
+    for (const TDeltaChange &change : delta.Changes)
+        codes.append({change.Kind, (change.Kind == dkInsert ? change.Cur : change.Orig).value(cdColumn).toInt()});
+    return codes;
+}
+
+} // namespace
+
+QList<qint32> TZRefUser::ChangedCodes() const
+{
+    QList<qint32> codes;
+    for (const auto &[kind, code] : PendingCodes(*FCDS))
+        if (!codes.contains(code))
+            codes.append(code);
+    return codes;
+}
+
+void TZRefUser::Load_CorrectionInfo(QVariant &AInsertCodes, QVariant &ADeleteCodes) const
+{
     QList<qint32> inserted;
     QList<qint32> deleted;
-    for (const TDeltaChange &change : delta.Changes) {
-        if (change.Kind == dkInsert)
-            inserted.append(change.Cur.value(cdColumn).toInt());
-        else if (change.Kind == dkDelete)
-            deleted.append(change.Orig.value(cdColumn).toInt());
+    for (const auto &[kind, code] : PendingCodes(*FCDS)) {
+        if (kind == dkInsert)
+            inserted.append(code);
+        else if (kind == dkDelete)
+            deleted.append(code);
     }
     if (!inserted.isEmpty())
         AInsertCodes = IntArray(inserted);

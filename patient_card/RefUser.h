@@ -84,6 +84,9 @@ public:
     // each a numeric array of 32-bit integers, left untouched when there is
     // no such row.
     void Load_CorrectionInfo(QVariant &AInsertCodes, QVariant &ADeleteCodes) const;
+    // The codes of the rows changed, added or deleted since the rows were
+    // read, each once.
+    QList<qint32> ChangedCodes() const;
 
     // ---- properties
     qint32 ID_RU() const { return FID_RU; }

@@ -521,6 +521,7 @@ void TfrmRegMap::ChooseVoc(TZVocField &AField)
     if (&AField == &DeathCause && current == 0)
         current = Ctx().PI->GetDsMain();
     AField.Set(ChooseFromVoc(AField.Voc, current));
+    FShownRefs->Picked(AField.Button);
     focusNextChild();
 }
 
@@ -672,6 +673,16 @@ bool TfrmRegMap::ZValidate()
     QWidget *page = pages->widget(0);
     for (TZMaskEditSDate *date : {ZMaskEditSDate_Reg, ZMaskEditSDate_UnReg, ZMaskEditSDate_Death})
         date->LoadTextToSDate(false);
+    // A district the clerk had chosen may have emptied the field by its
+    // deletion: the refusal says so.
+    if (const QStringList gone = FShownRefs->GoneFrom(QStringLiteral("AreaCD"));
+        !gone.isEmpty() && !AreaCombo()->ZItemObject())
+        return Refuse(AreaCombo(),
+                      Quoted("4. Район")
+                          + QStringLiteral("\r\nРайон \"%1\", выбранный в ней, удален из справочника, пока карта "
+                                           "была открыта.")
+                                .arg(gone.join(QStringLiteral("\", \""))),
+                      pages, page);
     if (!Required(AreaCombo(), QStringLiteral("4. Район"), pages, page))
         return false;
     if (Ctx().PI->ZSysInfo() && Ctx().PI->ZSysInfo()->IsRegionCD_UXE() && SubArea.Code == 0)
@@ -801,6 +812,9 @@ void TfrmRegMap::ZSaveOwn()
     }
 }
 
+// The treating doctor is not followed by the reloads (the server reports
+// no changes of his reference): a doctor's code is never given again, so
+// the code stored names the doctor the card showed.
 void TfrmRegMap::WriteObsDoc()
 {
     TZPatientInfo *pi = Ctx().PI;
@@ -810,25 +824,22 @@ void TfrmRegMap::WriteObsDoc()
 
 namespace {
 
-// The code of a combo's item; none when nothing is chosen.
-std::function<std::optional<qint32>()> ComboShown(const TZComboBox *ACombo)
+// A combo of a window that writes a column of its table.
+TZRefField ComboField(const TZFRoot_ *AEditor, const TZComboBox *ACombo)
 {
-    return [ACombo] { return ACombo->ZItemObject(); };
+    return {AEditor, [ACombo] { return ACombo->ZItemObject(); }, ACombo};
 }
 
 } // namespace
 
 QList<TZCardRefColumn> TfrmRegMap::RefColumns()
 {
+    using R = TZRefUserID;
     const auto items = [](const TZSVoc *AList) {
         return [AList](qint32 ACode) { return AList ? AList->GetItemCaption_(ACode) : QString(); };
     };
     const auto nodes = [](const TZCheckedVocTree *AVoc) {
         return [AVoc](qint32 ACode) { return AVoc ? AVoc->GetNodeTextOfCD_(ACode) : QString(); };
-    };
-    // A combo of an editor that writes the column of its table.
-    const auto combo = [](const TZCardEditor *AEditor, const TZComboBox *ACombo, const QString &AColumn) {
-        return ZEditorControl(AEditor, ComboShown(ACombo), AEditor->Wrapper(), AColumn);
     };
     const auto where = [](const QString &AText) { return [AText] { return AText; }; };
     // A field of the patient page: chosen there while it is open to the clerk.
@@ -842,75 +853,131 @@ QList<TZCardRefColumn> TfrmRegMap::RefColumns()
     const QString inDs = QStringLiteral("в окне \"%1\" диагноза на вкладке \"Диагнозы и лечение\"");
     TfrmOper *oper = FfrmDs->FrmOper();
     TfrmIGX *igx = FfrmDs->FrmIGX();
+    TfrmRay *ray = FfrmDs->FrmRay();
     TZDrugCourseEditor *chem = FfrmDs->FrmChem(), *horm = FfrmDs->FrmHorm();
     const auto prep = [](const TZDrugCourseEditor *ACourse) {
         const TfrmPrep *editor = ACourse->FrmPrep();
-        return ZEditorControl(
-            editor,
-            [editor]() -> std::optional<qint32> {
-                return editor->ZPrep() > 0 ? std::optional<qint32>(editor->ZPrep()) : std::nullopt;
-            },
-            editor->Wrapper(), QStringLiteral("PrepCD"));
+        return TZRefField{editor, [editor]() -> std::optional<qint32> {
+                              return editor->ZPrep() > 0 ? std::optional<qint32>(editor->ZPrep()) : std::nullopt;
+                          }};
     };
+    // Either list of districts shows the district chosen.
+    const auto area = [this](const TZComboBox *ACombo) {
+        return TZRefField{this, [this] { return AreaCombo()->ZItemObject(); }, ACombo};
+    };
+    const TZRefField subArea{this,
+                             [this]() -> std::optional<qint32> {
+                                 return SubArea.Code != 0 ? std::optional<qint32>(SubArea.Code) : std::nullopt;
+                             },
+                             SubArea.Button};
     return {
-        ZPolicyCompanyColumn(pi->CDSI_Id, c.RefUsers, nullptr,
+        ZPolicyCompanyColumn(pi->CDSI_Id, c.RefUsers, {},
                              QStringLiteral("в окне идентификационных данных: у сохраненной карты - кнопкой "
                                             "\"ИД\" списка пациентов")),
-        {pi->CDSI_Patient, QStringLiteral("AreaCD"), patient, QStringLiteral("4. Район"), items(c.RefArea),
-         ZEditorControl(
-             this, [this] { return AreaCombo()->ZItemObject(); }, pi->CDSI_Patient, QStringLiteral("AreaCD")),
+        {pi->CDSI_Patient,
+         QStringLiteral("AreaCD"),
+         patient,
+         QStringLiteral("4. Район"),
+         R::Districts,
+         items(c.RefArea),
+         {area(ZComboBox_Area), area(ZComboBox_Area_Supp)},
          [this, onPage] { return onPage(AreaCombo())(); }},
-        {pi->CDSI_Patient, QStringLiteral("SubAreaCD"), patient, QStringLiteral("5. Населенный пункт"),
+        {pi->CDSI_Patient,
+         QStringLiteral("SubAreaCD"),
+         patient,
+         QStringLiteral("5. Населенный пункт"),
+         R::Settlements,
          nodes(c.ZVocSubArea),
-         ZEditorControl(
-             this,
-             [this]() -> std::optional<qint32> {
-                 return SubArea.Code != 0 ? std::optional<qint32>(SubArea.Code) : std::nullopt;
-             },
-             pi->CDSI_Patient, QStringLiteral("SubAreaCD")),
-         onPage(SubArea.Button)},
-        {pi->CDSI_Patient, QStringLiteral("ObserverCD"), patient,
-         QStringLiteral("12. Мед. учреждение, наблюдающее больного"), items(c.RefObsOrg),
-         combo(this, ZComboBox_Observer, QStringLiteral("ObserverCD")), onPage(ZComboBox_Observer)},
-        {pi->CDSI_Oper, QStringLiteral("OperWhere"), QStringLiteral("Операция"), QStringLiteral("5. ") + place,
-         items(c.RefMedOrg), combo(oper, oper->ZComboBox_OperWhere, QStringLiteral("OperWhere")),
+         {subArea},
+         onPage(SubArea.Button),
+         0},
+        {pi->CDSI_Patient,
+         QStringLiteral("ObserverCD"),
+         patient,
+         QStringLiteral("12. Мед. учреждение, наблюдающее больного"),
+         R::ObservingInstitutions,
+         items(c.RefObsOrg),
+         {ComboField(this, ZComboBox_Observer)},
+         onPage(ZComboBox_Observer)},
+        {pi->CDSI_Oper,
+         QStringLiteral("OperWhere"),
+         QStringLiteral("Операция"),
+         QStringLiteral("5. ") + place,
+         R::MedicalInstitutions,
+         items(c.RefMedOrg),
+         {ComboField(oper, oper->ZComboBox_OperWhere)},
          where(inDs.arg(QStringLiteral("ОПЕРАЦИЯ")))},
-        {pi->CDSI_Oper, QStringLiteral("OperWho"), QStringLiteral("Операция"), QStringLiteral("6. Кто проводил"),
-         items(c.RefSurgDoc), combo(oper, oper->ZComboBox_OperWho, QStringLiteral("OperWho")),
+        {pi->CDSI_Oper,
+         QStringLiteral("OperWho"),
+         QStringLiteral("Операция"),
+         QStringLiteral("6. Кто проводил"),
+         R::Surgeons,
+         items(c.RefSurgDoc),
+         {ComboField(oper, oper->ZComboBox_OperWho)},
          where(inDs.arg(QStringLiteral("ОПЕРАЦИЯ")))},
-        {pi->CDSI_Ray, QStringLiteral("RayWhere"), QStringLiteral("Курс лучевого лечения"),
-         QStringLiteral("12. ") + place, items(c.RefMedOrg),
-         combo(FfrmDs->FrmRay(), FfrmDs->FrmRay()->ZComboBox_RayWhere, QStringLiteral("RayWhere")),
+        {pi->CDSI_Ray,
+         QStringLiteral("RayWhere"),
+         QStringLiteral("Курс лучевого лечения"),
+         QStringLiteral("12. ") + place,
+         R::MedicalInstitutions,
+         items(c.RefMedOrg),
+         {ComboField(ray, ray->ZComboBox_RayWhere)},
          where(inDs.arg(QStringLiteral("КУРС ЛУЧЕВОГО ЛЕЧЕНИЯ")))},
-        {pi->CDSI_Chem, QStringLiteral("ChemWhere"), QStringLiteral("Курс химиотерапии"), QStringLiteral("7. ") + place,
-         items(c.RefMedOrg), combo(chem, chem->ZComboBox_Where, QStringLiteral("ChemWhere")),
+        {pi->CDSI_Chem,
+         QStringLiteral("ChemWhere"),
+         QStringLiteral("Курс химиотерапии"),
+         QStringLiteral("7. ") + place,
+         R::MedicalInstitutions,
+         items(c.RefMedOrg),
+         {ComboField(chem, chem->ZComboBox_Where)},
          where(inDs.arg(QStringLiteral("КУРС ХИМИОТЕРАПИИ")))},
-        {pi->CDSI_Horm, QStringLiteral("HormWhere"), QStringLiteral("Курс гормоноиммунотерапии"),
-         QStringLiteral("7. ") + place, items(c.RefMedOrg),
-         combo(horm, horm->ZComboBox_Where, QStringLiteral("HormWhere")),
+        {pi->CDSI_Horm,
+         QStringLiteral("HormWhere"),
+         QStringLiteral("Курс гормоноиммунотерапии"),
+         QStringLiteral("7. ") + place,
+         R::MedicalInstitutions,
+         items(c.RefMedOrg),
+         {ComboField(horm, horm->ZComboBox_Where)},
          where(inDs.arg(QStringLiteral("КУРС ГОРМОНОИММУНОТЕРАПИИ")))},
-        {pi->CDSI_Prep, QStringLiteral("PrepCD"), QStringLiteral("Препарат"), QStringLiteral("1. Название"),
+        {pi->CDSI_Prep,
+         QStringLiteral("PrepCD"),
+         QStringLiteral("Препарат"),
+         QStringLiteral("1. Название"),
+         R::DrugsSupplement,
          nodes(c.ZVocPrep),
-         [chemPrep = prep(chem), hormPrep = prep(horm)] {
-             const std::optional<qint32> code = chemPrep();
-             return code ? code : hormPrep();
-         },
+         {prep(chem), prep(horm)},
          where(QStringLiteral("в окне курса лекарственной терапии диагноза"))},
-        {pi->CDSI_Hosp, QStringLiteral("SendOrg"), QStringLiteral("Госпитализация"),
-         QStringLiteral("5. Направившее учреждение"), items(c.RefSendOrg),
-         combo(FfrmHosp.get(), FfrmHosp->ZComboBox_HospSendOrg, QStringLiteral("SendOrg")),
+        {pi->CDSI_Hosp,
+         QStringLiteral("SendOrg"),
+         QStringLiteral("Госпитализация"),
+         QStringLiteral("5. Направившее учреждение"),
+         R::ReferringOrganisations,
+         items(c.RefSendOrg),
+         {ComboField(FfrmHosp.get(), FfrmHosp->ZComboBox_HospSendOrg)},
          where(QStringLiteral("в окне \"ГОСПИТАЛИЗАЦИЯ\" на вкладке \"Госпитализация\""))},
-        {pi->CDSI_Hosp, QStringLiteral("Section"), QStringLiteral("Госпитализация"),
-         QStringLiteral("7. Отделение стационара"), items(c.RefSection),
-         combo(FfrmHosp.get(), FfrmHosp->ZComboBox_HospSection, QStringLiteral("Section")),
+        {pi->CDSI_Hosp,
+         QStringLiteral("Section"),
+         QStringLiteral("Госпитализация"),
+         QStringLiteral("7. Отделение стационара"),
+         R::HospitalDepartments,
+         items(c.RefSection),
+         {ComboField(FfrmHosp.get(), FfrmHosp->ZComboBox_HospSection)},
          where(QStringLiteral("в окне \"ГОСПИТАЛИЗАЦИЯ\" на вкладке \"Госпитализация\""))},
-        {pi->CDSI_IGX, QStringLiteral("TestLab"), QStringLiteral("Патоморфологическое исследование"),
-         QStringLiteral("3. Лаборатория"), items(c.RefZLab),
-         combo(igx, igx->ZCB_IGX_TestLab, QStringLiteral("TestLab")),
+        {pi->CDSI_IGX,
+         QStringLiteral("TestLab"),
+         QStringLiteral("Патоморфологическое исследование"),
+         QStringLiteral("3. Лаборатория"),
+         R::Laboratories,
+         items(c.RefZLab),
+         {ComboField(igx, igx->ZCB_IGX_TestLab)},
          where(inDs.arg(QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ")))},
-        {pi->CDSI_IGXRES, QStringLiteral("ResLab"), QStringLiteral("Результаты патоморфологического исследования"),
-         QStringLiteral("2. Лаборатория"), items(c.RefZLab),
-         combo(igx->FrmRes(), igx->FrmRes()->ZCB_ResLab, QStringLiteral("ResLab")),
+        {pi->CDSI_IGXRES,
+         QStringLiteral("ResLab"),
+         QStringLiteral("Результаты патоморфологического исследования"),
+         QStringLiteral("2. Лаборатория"),
+         R::Laboratories,
+         items(c.RefZLab),
+         {ComboField(igx->FrmRes(), igx->FrmRes()->ZCB_ResLab)},
          where(inDs.arg(QStringLiteral("ПАТОМОРФОЛОГИЧЕСКОЕ ИССЛЕДОВАНИЕ")))},
     };
 }
@@ -942,6 +1009,12 @@ void TfrmRegMap::ZSaveData()
         return;
     }
     SaveStart();
+    // Rows told gone leave what the next save stores once this one's writes
+    // are undone.
+    const auto clearTold = ZFinally([this] {
+        if (FShownRefs->ClearTold())
+            ShowRefsAgain();
+    });
     // Every way out but a save the server took undoes the save's writes.
     auto bracket = ZFinally([this] { SaveFailed(); });
     try {

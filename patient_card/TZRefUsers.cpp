@@ -5,6 +5,7 @@
 #include "foundation/ZBits.h"
 #include "foundation/ZEncryptComp.h"
 #include "patient_card/RefUser.h"
+#include "platform/core/ScopeGuard.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/TZSession.h"
 #include "session/ZDataProc.h"
@@ -83,31 +84,40 @@ private:
 } // namespace
 
 // The watchers are told once around the outermost of nested reloads, also
-// when one of them fails on the way.
+// when the reload fails on the way; every watcher is told whatever another
+// one does.
 class TZRefUsers::TReloading
 {
 public:
     explicit TReloading(const TZRefUsers &ARefUsers) : FRefUsers(ARefUsers)
     {
         if (FRefUsers.FReloadDepth++ == 0)
-            for (IZRefReloadWatcher *w : std::as_const(FRefUsers.FWatchers))
-                w->ZBeforeReload();
+            TellAll(&IZRefReloadWatcher::ZBeforeReload);
     }
     ~TReloading()
     {
-        if (--FRefUsers.FReloadDepth != 0)
-            return;
-        try {
-            for (IZRefReloadWatcher *w : std::as_const(FRefUsers.FWatchers))
-                w->ZAfterReload();
-        } catch (const std::exception &e) {
-            ZHandleException(e);
-        }
+        if (--FRefUsers.FReloadDepth == 0)
+            TellAll(&IZRefReloadWatcher::ZAfterReload);
     }
     TReloading(const TReloading &) = delete;
     TReloading &operator=(const TReloading &) = delete;
 
 private:
+    // A watcher may stop watching while it is told.
+    void TellAll(void (IZRefReloadWatcher::*AStep)()) const
+    {
+        const QList<IZRefReloadWatcher *> watchers = FRefUsers.FWatchers;
+        for (IZRefReloadWatcher *w : watchers) {
+            if (!FRefUsers.FWatchers.contains(w))
+                continue;
+            try {
+                (w->*AStep)();
+            } catch (const std::exception &e) {
+                ZHandleException(e);
+            }
+        }
+    }
+
     const TZRefUsers &FRefUsers;
 };
 
@@ -262,7 +272,14 @@ void TZRefUsers::ReloadChanged(qint32 AMask, TZTypeVisibleId ATypeVisibleId, con
 
 TZResult TZRefUsers::Apply(TZRefUser &ARefUser, const TZSession &ASession) const
 {
+    const QList<qint32> own = ARefUser.ChangedCodes();
     return ARefUser.ZApplyUpdatesThen([&] {
+        FOwnRefs = FRefUsers.keys(&ARefUser);
+        FOwnCodes = own;
+        const auto forget = ZFinally([this] {
+            FOwnRefs.clear();
+            FOwnCodes.clear();
+        });
         const TReloading reloading(*this);
         ARefUser.Modified = true;
         ARefUser.Close();
@@ -272,6 +289,11 @@ TZResult TZRefUsers::Apply(TZRefUser &ARefUser, const TZSession &ASession) const
         for (const TZRefUserID id : keys)
             ReloadAll(id, UserVisibility(ASession), ASession.SysInfo);
     });
+}
+
+bool TZRefUsers::IsOwnChange(TZRefUserID AID, qint32 ACode) const
+{
+    return FOwnRefs.contains(AID) && FOwnCodes.contains(ACode);
 }
 
 bool TZRefUsers::ReloadChangesOf(const TZSession &ASession, qint32 ARefNumber) const

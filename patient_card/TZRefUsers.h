@@ -100,6 +100,10 @@ public:
     // is looked at. Refused: the window's rows are what is stored (see
     // TZRefUser::ZApplyUpdatesRU).
     TZResult Apply(TZRefUser &ARefUser, const TZSession &ASession) const;
+    // While the watchers are told of the reload that follows an Apply:
+    // whether the row of the code is one the user changed in that window
+    // (the window showed it to him as he left it).
+    bool IsOwnChange(TZRefUserID AID, qint32 ACode) const;
     // Asks the server which references changed since the session read them
     // or was last told (the reference whose editor closed, 0 for none) and
     // reloads them as ReloadChanged does; True when any changed.
@@ -135,4 +139,7 @@ private:
     TZRefUserReloaded FReloaded;
     mutable QList<IZRefReloadWatcher *> FWatchers;
     mutable int FReloadDepth = 0;
+    // The references and codes of the Apply under way.
+    mutable QList<TZRefUserID> FOwnRefs;
+    mutable QList<qint32> FOwnCodes;
 };

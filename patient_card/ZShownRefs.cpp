@@ -2,6 +2,8 @@
 #include "foundation/TZFRoot.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "session/TZCDSInfo.h"
+#include <QComboBox>
+#include <QObject>
 #include <algorithm>
 
 namespace {
@@ -18,21 +20,36 @@ std::optional<qint32> SetCode(const TClientDataSet &ADataSet, const TField &AFie
     return AField.AsInteger();
 }
 
-// The rows of the table, whatever an editor's narrowing shows; the table
-// left on its row. A table in the middle of an edit is left alone: its
-// editor's control holds what the clerk set.
-void AddSetCodes(const TZCardRefColumn &AColumn, QList<qint32> &ACodes)
+// The dataset of the column and its field while the table is browsed; a
+// table in the middle of an edit is left alone: its editor's control holds
+// what the clerk set.
+std::pair<TClientDataSet *, TField *> BrowsedColumn(const TZCardRefColumn &AColumn)
 {
     TClientDataSet *ds = AColumn.Table ? AColumn.Table->CDS() : nullptr;
-    const TField *field = ds && ds->Active() && ds->State() == dsBrowse ? ds->FindField(AColumn.Column) : nullptr;
+    TField *field = ds && ds->Active() && ds->State() == dsBrowse ? ds->FindField(AColumn.Column) : nullptr;
+    return {ds, field};
+}
+
+// Runs AStep on every row of the column's table, whatever an editor's
+// narrowing shows; the table is left on its row.
+void ForEveryRow(const TZCardRefColumn &AColumn, const std::function<void(TClientDataSet &, TField &)> &AStep)
+{
+    const auto [ds, field] = BrowsedColumn(AColumn);
     if (!field)
         return;
     const TZFilterText every(ds, QString());
     const TBookmark mark = ds->GetBookmark();
     for (bool found = ds->FindFirst(); found; found = ds->FindNext())
-        if (const std::optional<qint32> code = SetCode(*ds, *field); code && !ACodes.contains(*code))
-            ACodes.append(*code);
+        AStep(*ds, *field);
     ds->GotoBookmark(mark);
+}
+
+// Whether the window is open to add or edit; a window in the middle of
+// closing by Ok is still shown.
+bool IsOpen(const TZFRoot_ *AEditor)
+{
+    const TZMode mode = AEditor ? AEditor->Mode() : mdNONE;
+    return (mode == mdADD || mode == mdEDIT) && (AEditor->ModalResult() == mrNone || AEditor->isVisible());
 }
 
 QString ChangeLine(const TZCardRefColumn &AColumn, const QString &AShown, const QString &ANow)
@@ -44,52 +61,50 @@ QString ChangeLine(const TZCardRefColumn &AColumn, const QString &AShown, const 
              where.isEmpty() ? QStringLiteral("графа закрыта для правки") : QStringLiteral("выбирается ") + where);
 }
 
-// A row gone whose field the clerk has not filled with another row since
-// the reload (another row of a section may hold other codes all along).
-bool NoneChosenSince(const QString &ANow, const QList<qint32> &AHeldAfter, const QList<qint32> &AHeld)
-{
-    return ANow.isEmpty()
-           && std::all_of(AHeld.begin(), AHeld.end(), [&](qint32 code) { return AHeldAfter.contains(code); });
-}
-
 } // namespace
 
-std::function<std::optional<qint32>()> ZEditorControl(const TZFRoot_ *AEditor,
-                                                      std::function<std::optional<qint32>()> AShown,
-                                                      const TZCDSInfo *ATable, const QString &AColumn)
+std::optional<qint32> ZEditorHeld(const TZRefField &AField, const TZCDSInfo *ATable, const QString &AColumn)
 {
-    return [AEditor, AShown = std::move(AShown), ATable, AColumn]() -> std::optional<qint32> {
-        const TZMode mode = AEditor->Mode();
-        if (AEditor->ModalResult() != mrNone || (mode != mdADD && mode != mdEDIT))
-            return std::nullopt;
-        const std::optional<qint32> code = AShown();
-        if (!code || mode == mdADD)
-            return code;
-        const TClientDataSet *ds = ATable ? ATable->CDS() : nullptr;
-        const TField *field = ds && ds->Active() && !ds->IsEmpty() ? ds->FindField(AColumn) : nullptr;
-        if (field && !field->IsNull() && field->AsInteger() == *code)
-            return std::nullopt;
+    const TZMode mode = AField.Editor ? AField.Editor->Mode() : mdNONE;
+    if (AField.Editor && (AField.Editor->ModalResult() != mrNone || (mode != mdADD && mode != mdEDIT)))
+        return std::nullopt;
+    const std::optional<qint32> code = AField.Shown();
+    if (!code || mode != mdEDIT)
         return code;
-    };
+    const TClientDataSet *ds = ATable ? ATable->CDS() : nullptr;
+    const TField *field = ds && ds->Active() && !ds->IsEmpty() ? ds->FindField(AColumn) : nullptr;
+    if (field && !field->IsNull() && field->AsInteger() == *code)
+        return std::nullopt;
+    return code;
 }
 
-TZCardRefColumn ZPolicyCompanyColumn(TZCDSInfo *AId, const TZRefUsers *ARefUsers,
-                                     std::function<std::optional<qint32>()> AControl, const QString &AWhere)
+TZCardRefColumn ZPolicyCompanyColumn(TZCDSInfo *AId, const TZRefUsers *ARefUsers, QList<TZRefField> AFields,
+                                     const QString &AWhere)
 {
     return {AId,
             QStringLiteral("PolicyCompanyCD"),
             QStringLiteral("Идентификационные данные"),
             QStringLiteral("3. Страховой полис, кем выдан"),
+            TZRefUserID::InsuranceCompanies,
             [ARefUsers](qint32 ACode) {
                 return ARefUsers ? ARefUsers->ItemCaption(TZRefUserID::InsuranceCompanies, ACode) : QString();
             },
-            std::move(AControl),
-            [AWhere] { return AWhere; }};
+            std::move(AFields),
+            [AWhere] { return AWhere; },
+            QVariant()};
 }
 
 TZShownRefs::TZShownRefs(QList<TZCardRefColumn> AColumns, QString AUnsaved, std::function<void()> AShowAgain)
-    : FColumns(std::move(AColumns)), FUnsaved(std::move(AUnsaved)), FShowAgain(std::move(AShowAgain))
-{}
+    : FColumns(std::move(AColumns)),
+      FUnsaved(std::move(AUnsaved)),
+      FShowAgain(std::move(AShowAgain)),
+      FContext(std::make_unique<QObject>())
+{
+    for (const TZCardRefColumn &column : std::as_const(FColumns))
+        for (const TZRefField &field : column.Fields)
+            if (const auto *combo = qobject_cast<const QComboBox *>(field.Control))
+                QObject::connect(combo, &QComboBox::activated, FContext.get(), [this, combo] { Picked(combo); });
+}
 
 TZShownRefs::~TZShownRefs()
 {
@@ -100,7 +115,9 @@ void TZShownRefs::Follow(const TZRefUsers *ARefUsers)
 {
     Stop();
     FBefore.clear();
+    FShownBefore.clear();
     FChanged.clear();
+    FTold.clear();
     FRefUsers = ARefUsers;
     if (FRefUsers)
         FRefUsers->Watch(this);
@@ -116,57 +133,149 @@ void TZShownRefs::Stop()
 QList<qint32> TZShownRefs::Held(const TZCardRefColumn &AColumn)
 {
     QList<qint32> codes;
-    AddSetCodes(AColumn, codes);
-    if (const std::optional<qint32> control = AColumn.Control ? AColumn.Control() : std::nullopt;
-        control && !codes.contains(*control))
-        codes.append(*control);
+    ForEveryRow(AColumn, [&](const TClientDataSet &ds, const TField &field) {
+        if (const std::optional<qint32> code = SetCode(ds, field); code && !codes.contains(*code))
+            codes.append(*code);
+    });
+    for (const TZRefField &field : AColumn.Fields)
+        if (const std::optional<qint32> code = ZEditorHeld(field, AColumn.Table, AColumn.Column);
+            code && !codes.contains(*code))
+            codes.append(*code);
     return codes;
 }
 
 void TZShownRefs::ZBeforeReload()
 {
     FBefore.clear();
-    for (int i = 0; i < FColumns.size(); ++i)
-        for (const qint32 code : Held(FColumns[i]))
-            if (const QString name = FColumns[i].Name(code); !name.isEmpty())
+    FShownBefore.clear();
+    for (int i = 0; i < FColumns.size(); ++i) {
+        const TZCardRefColumn &column = FColumns[i];
+        for (const qint32 code : Held(column))
+            if (const QString name = column.Name(code); !name.isEmpty())
                 FBefore.insert({i, code}, name);
+        for (int j = 0; j < column.Fields.size(); ++j)
+            if (const std::optional<qint32> code =
+                    IsOpen(column.Fields[j].Editor) ? column.Fields[j].Shown() : std::nullopt)
+                FShownBefore.insert({i, j}, *code);
+    }
 }
 
 // A row renamed twice keeps the name first shown; one renamed back is as
-// shown.
+// shown; one the user renamed himself in the reference's window has been
+// shown to him.
 void TZShownRefs::ZAfterReload()
 {
     for (auto it = FBefore.constBegin(); it != FBefore.constEnd(); ++it) {
-        const QString shown = FChanged.contains(it.key()) ? FChanged.value(it.key()).Shown : it.value();
         const TZCardRefColumn &column = FColumns[it.key().first];
+        const QString shown = FChanged.contains(it.key()) ? FChanged.value(it.key()).Shown : it.value();
         const QString now = column.Name(it.key().second);
-        if (now == shown)
+        if (now == shown || (!now.isEmpty() && FRefUsers && FRefUsers->IsOwnChange(column.Ref, it.key().second))) {
             FChanged.remove(it.key());
-        else
-            FChanged.insert(it.key(), {shown, now, now.isEmpty() ? Held(column) : QList<qint32>()});
+            continue;
+        }
+        TChange &change = FChanged[it.key()];
+        change.Shown = shown;
+        change.Now = now;
+        if (now.isEmpty())
+            AddPlaces(it.key(), change);
     }
     FBefore.clear();
+    FShownBefore.clear();
     if (FShowAgain)
         FShowAgain();
+}
+
+// The open controls that showed the row gone and show none now.
+void TZShownRefs::AddPlaces(const TKey &AKey, TChange &AChange)
+{
+    const TZCardRefColumn &column = FColumns[AKey.first];
+    for (auto it = FShownBefore.constBegin(); it != FShownBefore.constEnd(); ++it) {
+        if (it.key().first != AKey.first || it.value() != AKey.second)
+            continue;
+        const TZRefField &field = column.Fields[it.key().second];
+        const TClientDataSet *ds = column.Table ? column.Table->CDS() : nullptr;
+        const TBookmark row = field.Editor->Mode() == mdEDIT && ds ? ds->GetBookmark() : 0;
+        const TPlace place{field.Editor, it.key().second, true, row};
+        if (IsEmpty(column, place).value_or(false) && !AChange.Places.contains(place)) {
+            AChange.Places.append(place);
+            FollowClosing(field.Editor);
+        }
+    }
+}
+
+void TZShownRefs::FollowClosing(const TZFRoot_ *AEditor)
+{
+    if (FFollowed.contains(AEditor))
+        return;
+    FFollowed.insert(AEditor);
+    QObject::connect(AEditor, &QDialog::finished, FContext.get(),
+                     [this, AEditor](int AResult) { Closed(AEditor, AResult); });
+}
+
+// A window left by Ok stored its control in its row (a new row is the
+// table's current one as it closes); one cancelled stored nothing.
+void TZShownRefs::Closed(const TZFRoot_ *AEditor, int AResult)
+{
+    for (auto it = FChanged.begin(); it != FChanged.end(); ++it) {
+        const TZCardRefColumn &column = FColumns[it.key().first];
+        const TClientDataSet *ds = column.Table ? column.Table->CDS() : nullptr;
+        QList<TPlace> &places = it->Places;
+        for (TPlace &place : places)
+            if (place.Editor == AEditor && place.Open && AResult == mrOk) {
+                place.Open = false;
+                if (place.Row == 0 && ds && ds->Active())
+                    place.Row = ds->GetBookmark();
+            }
+        places.removeIf([&](const TPlace &place) { return place.Editor == AEditor && place.Open; });
+    }
+}
+
+std::optional<bool> TZShownRefs::IsEmpty(const TZCardRefColumn &AColumn, const TPlace &APlace) const
+{
+    std::optional<qint32> code;
+    if (APlace.Open) {
+        code = AColumn.Fields[APlace.Field].Shown();
+    } else {
+        const auto [ds, field] = BrowsedColumn(AColumn);
+        if (!field)
+            return std::nullopt;
+        const TZFilterText every(ds, QString());
+        const TBookmark mark = ds->GetBookmark();
+        const bool found = ds->GotoBookmark(APlace.Row);
+        if (found && !field->IsNull())
+            code = field->AsInteger();
+        ds->GotoBookmark(mark);
+        if (!found)
+            return std::nullopt;
+    }
+    return !code || AColumn.Name(*code).isEmpty();
+}
+
+bool TZShownRefs::IsTold(int AColumn, qint32 ACode, const TChange &AChange, const QList<qint32> &AHeld) const
+{
+    if (AHeld.contains(ACode))
+        return true;
+    return AChange.Now.isEmpty() && std::any_of(AChange.Places.begin(), AChange.Places.end(), [&](const TPlace &p) {
+               return IsEmpty(FColumns[AColumn], p).value_or(false);
+           });
 }
 
 TZResult TZShownRefs::Tell()
 {
     QStringList lines;
+    FTold.clear();
     for (int i = 0; i < FColumns.size(); ++i) {
-        // The rows the field holds (a code of none, such as a cleared
-        // settlement's 0, is no row).
-        QList<qint32> held = Held(FColumns[i]);
-        held.removeIf([&](qint32 code) { return !FChanged.contains({i, code}) && FColumns[i].Name(code).isEmpty(); });
+        const QList<qint32> held = Held(FColumns[i]);
         QList<qint32> codes;
         for (auto it = FChanged.constBegin(); it != FChanged.constEnd(); ++it)
-            if (it.key().first == i
-                && (held.contains(it.key().second) || NoneChosenSince(it.value().Now, it.value().HeldAfter, held)))
+            if (it.key().first == i && IsTold(i, it.key().second, it.value(), held))
                 codes.append(it.key().second);
         std::sort(codes.begin(), codes.end());
         for (const qint32 code : codes) {
             const TChange &change = FChanged[{i, code}];
             lines << ChangeLine(FColumns[i], change.Shown, change.Now);
+            if (change.Now.isEmpty())
+                FTold.append({i, code});
         }
     }
     FChanged.clear();
@@ -178,4 +287,43 @@ TZResult TZShownRefs::Tell()
                        "будет сохранено то, что показано теперь.")
             .arg(lines.join(QStringLiteral("\r\n")), FUnsaved),
         TZNote::nkError);
+}
+
+bool TZShownRefs::ClearTold()
+{
+    bool cleared = false;
+    for (const TKey &told : std::as_const(FTold)) {
+        const TZCardRefColumn &column = FColumns[told.first];
+        ForEveryRow(column, [&](TClientDataSet &ds, TField &field) {
+            if (SetCode(ds, field) != told.second)
+                return;
+            ds.Edit();
+            field.SetValue(column.None);
+            ds.Post();
+            cleared = true;
+        });
+    }
+    FTold.clear();
+    return cleared;
+}
+
+QStringList TZShownRefs::GoneFrom(const QString &AColumn) const
+{
+    QStringList names;
+    for (auto it = FChanged.constBegin(); it != FChanged.constEnd(); ++it) {
+        const TZCardRefColumn &column = FColumns[it.key().first];
+        if (column.Column == AColumn && it->Now.isEmpty() && IsTold(it.key().first, it.key().second, *it, Held(column)))
+            names << it->Shown;
+    }
+    return names;
+}
+
+void TZShownRefs::Picked(const QWidget *AControl)
+{
+    for (int i = 0; i < FColumns.size(); ++i)
+        for (const TZRefField &field : FColumns[i].Fields)
+            if (field.Control == AControl)
+                if (const std::optional<qint32> code = field.Shown();
+                    code && FChanged.contains({i, *code}) && !FChanged.value({i, *code}).Now.isEmpty())
+                    FChanged.remove({i, *code});
 }

@@ -399,6 +399,15 @@ qint32 NextCode(TVmSrDatabase &db, const QString &counter, const QString &maxSql
     return qint32(code);
 }
 
+// The counter made to give none of the codes up to ACode again.
+void KeepCounterAbove(TVmSrDatabase &db, const QString &counter, qint64 code)
+{
+    TVmSrQuery keep(db.Handle(), QStringLiteral("INSERT INTO REFGEN (Name, LastCD) VALUES (?, ?) ON CONFLICT (Name) "
+                                                "DO UPDATE SET LastCD = MAX(LastCD, excluded.LastCD)"));
+    keep.Bind(1, counter).Bind(2, code);
+    keep.Exec();
+}
+
 void SetNewCode(TVmSrCall &call, const std::function<qint32()> &next)
 {
     try {
@@ -638,12 +647,23 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<
         TVmSrDeltaTarget target =
             RefTarget(call, QStringLiteral("ZREF"), {QStringLiteral("RefCD"), QStringLiteral("CD")}, DoctorsUse(), true,
                       deleteMode->HeldBy(call.Session));
+        // A doctor's code is never given again, not even one of a doctor
+        // deleted: the cards do not follow the doctors' renames, so the code
+        // a card holds must go on naming the doctor it showed.
+        auto deleted = std::make_shared<qint64>(0);
         const auto check = target.Check;
-        target.Check = [check, refNo](const TDeltaPacket &packet, const TDeltaChange &change) {
+        target.Check = [check, refNo, deleted](const TDeltaPacket &packet, const TDeltaChange &change) {
             for (const QVariantList *row : {&change.Orig, &change.Cur})
                 if (!row->isEmpty() && ZVmSrDeltaValue(packet, *row, QStringLiteral("RefCD")).toInt() != refNo)
                     throw EDatabaseError(QStringLiteral("Запись другого справочника в пакете изменений"));
             check(packet, change);
+            if (change.Kind == dkDelete)
+                *deleted = qMax(*deleted, ZVmSrDeltaValue(packet, change.Orig, QStringLiteral("CD")).toLongLong());
+        };
+        target.Applied = [applied = target.Applied, deleted, &db = call.Db, refNo] {
+            applied();
+            if (*deleted > 0)
+                KeepCounterAbove(db, QStringLiteral("ZREF_%1").arg(refNo), *deleted);
         };
         ApplyInTransaction(call, target);
         return QVariant();

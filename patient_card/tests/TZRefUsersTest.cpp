@@ -87,6 +87,31 @@ protected:
         session.SysInfo = sysInfo.get();
     }
 
+    // The surgeons with these rows and the medical institutions, loaded;
+    // the surgeons.
+    TZRefUser *LoadSurgeons(const QList<QPair<int, QString>> &rows)
+    {
+        SysInfo(true, true);
+        TZRefUser *surgeons = Make(6);
+        refUsers.SetRefUser(TZRefUserID::Surgeons, surgeons);
+        refUsers.SetRefUser(TZRefUserID::MedicalInstitutions, Make(5));
+        server.Packets["Provider_MedOrg"] = RuPacket({{1, "Больница"}});
+        server.Packets["Provider_SurgDoc"] = RuPacket(rows);
+        refUsers.Load(session);
+        return surgeons;
+    }
+
+    // The server takes the surgeons' changes and stores these rows then.
+    void ApplySurgeonsAs(const QList<QPair<int, QString>> &rows)
+    {
+        server.OnCall = [this, rows](qint32 dispId, QVariantList &args) {
+            if (dispId != ZDisp::RefUser_Apply)
+                return;
+            args[2] = ZVmSr_Ok;
+            server.Packets["Provider_SurgDoc"] = RuPacket(rows);
+        };
+    }
+
     TScriptedServer server;
     TZSession session;
     TZRefUsers refUsers;
@@ -355,13 +380,7 @@ TEST_F(RefUsers, AWatcherIsToldOnceAroundEachReload)
         QString Name() const { return FRefUsers.ItemCaption(TZRefUserID::Surgeons, 1); }
         const TZRefUsers &FRefUsers;
     };
-    SysInfo(true, true);
-    TZRefUser *surgeons = Make(6);
-    refUsers.SetRefUser(TZRefUserID::Surgeons, surgeons);
-    refUsers.SetRefUser(TZRefUserID::MedicalInstitutions, Make(5));
-    server.Packets["Provider_MedOrg"] = RuPacket({{1, "Больница"}});
-    server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Соколов"}});
-    refUsers.Load(session);
+    TZRefUser *surgeons = LoadSurgeons({{1, "Соколов"}});
     TWatcher watcher(refUsers);
     refUsers.Watch(&watcher);
 
@@ -372,12 +391,7 @@ TEST_F(RefUsers, AWatcherIsToldOnceAroundEachReload)
     watcher.Seen.clear();
     surgeons->Open(false);
     surgeons->ZCDS()->InsertRecord({1, 2, "Лебедев", "2", 24000, 24000, 1, 1});
-    server.OnCall = [&](qint32 dispId, QVariantList &args) {
-        if (dispId != ZDisp::RefUser_Apply)
-            return;
-        args[2] = ZVmSr_Ok;
-        server.Packets["Provider_SurgDoc"] = RuPacket({{1, "Волков"}, {2, "Лебедев"}});
-    };
+    ApplySurgeonsAs({{1, "Волков"}, {2, "Лебедев"}});
     EXPECT_TRUE(refUsers.Apply(*surgeons, session));
     EXPECT_EQ(watcher.Seen, (QStringList{"до: Морозов", "после: Волков"}));
 
@@ -385,6 +399,82 @@ TEST_F(RefUsers, AWatcherIsToldOnceAroundEachReload)
     refUsers.Unwatch(&watcher);
     refUsers.ReloadChanged(1 << 6, tvNone, session.SysInfo);
     EXPECT_TRUE(watcher.Seen.isEmpty());
+}
+
+// A window that fails while it is told of a reload stops neither the other
+// windows nor the later reloads.
+TEST_F(RefUsers, EveryWatcherIsToldWhateverAnotherDoes)
+{
+    class TWatcher : public IZRefReloadWatcher
+    {
+    public:
+        explicit TWatcher(bool AFails) : FFails(AFails) {}
+        void ZBeforeReload() override { Step(QStringLiteral("до")); }
+        void ZAfterReload() override { Step(QStringLiteral("после")); }
+        QStringList Seen;
+
+    private:
+        void Step(const QString &AName)
+        {
+            Seen << AName;
+            if (FFails)
+                throw EZRuntimeError(QStringLiteral("Окно не смогло показать справочник"));
+        }
+        bool FFails;
+    };
+    LoadSurgeons({{1, "Соколов"}});
+    TWatcher failing(true), other(false);
+    refUsers.Watch(&failing);
+    refUsers.Watch(&other);
+    int handled = 0;
+    const TZExceptionHandler previous = ZSetExceptionHandler([&](const std::exception &) { ++handled; });
+    for (int reload = 0; reload < 2; ++reload)
+        refUsers.ReloadChanged(1 << 6, tvNone, session.SysInfo);
+    ZSetExceptionHandler(previous);
+    const QStringList twice{"до", "после", "до", "после"};
+    EXPECT_EQ(failing.Seen, twice);
+    EXPECT_EQ(other.Seen, twice);
+    EXPECT_EQ(handled, 4);
+}
+
+// While the windows are told of the reload an applied reference window
+// brings, the rows the user changed there are his own; another user's
+// change of another row, brought by the same reload, is not.
+TEST_F(RefUsers, TheRowsTheUserChangedHimselfAreKnownDuringTheirReload)
+{
+    class TWatcher : public IZRefReloadWatcher
+    {
+    public:
+        explicit TWatcher(const TZRefUsers &ARefUsers) : FRefUsers(ARefUsers) {}
+        void ZBeforeReload() override {}
+        void ZAfterReload() override
+        {
+            for (const auto &[id, code] : {std::pair{TZRefUserID::Surgeons, 1}, std::pair{TZRefUserID::Surgeons, 2},
+                                           std::pair{TZRefUserID::MedicalInstitutions, 1}})
+                Own << FRefUsers.IsOwnChange(id, code);
+        }
+        QList<bool> Own;
+
+    private:
+        const TZRefUsers &FRefUsers;
+    };
+    TZRefUser *surgeons = LoadSurgeons({{1, "Соколов"}, {2, "Лебедев"}});
+    TWatcher watcher(refUsers);
+    refUsers.Watch(&watcher);
+
+    surgeons->Open(false);
+    ASSERT_TRUE(surgeons->ZCDS()->Locate(QStringLiteral("CD"), 1));
+    surgeons->ZCDS()->Edit();
+    surgeons->ZCDS()->FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("Морозов"));
+    surgeons->ZCDS()->Post();
+    ApplySurgeonsAs({{1, "Морозов"}, {2, "Волков"}});
+    EXPECT_TRUE(refUsers.Apply(*surgeons, session));
+    EXPECT_EQ(watcher.Own, (QList<bool>{true, false, false}));
+    EXPECT_FALSE(refUsers.IsOwnChange(TZRefUserID::Surgeons, 1));
+
+    watcher.Own.clear();
+    refUsers.ReloadChanged(1 << 5, tvNone, session.SysInfo);
+    EXPECT_EQ(watcher.Own, (QList<bool>{false, false, false}));
 }
 
 } // namespace

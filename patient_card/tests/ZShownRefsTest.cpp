@@ -6,6 +6,7 @@
 // new names count as shown. Rows the card does not hold, and stored codes
 // the clerk left as they were, say nothing.
 #include "patient_card/ZShownRefs.h"
+#include "foundation/TZComboBox.h"
 #include "foundation/TZFRoot.h"
 #include "foundation/ZEncryptComp.h"
 #include "platform/dataset/DataPacket.h"
@@ -55,15 +56,18 @@ protected:
     }
 
     // The surgeon's column, and the same field on a page of its own, with no
-    // rows; an editor's combo holds `control`, none for -1.
+    // rows; the editor's combo holds `control`, none for -1.
     TZCardRefColumn Surgeon(bool AWithRows = true)
     {
         return {AWithRows ? &table : nullptr,
                 QStringLiteral("OperWho"),
                 QStringLiteral("Операция"),
                 QStringLiteral("6. Кто проводил"),
+                TZRefUserID::Surgeons,
                 [this](qint32 ACode) { return names.value(ACode); },
-                [this]() -> std::optional<qint32> { return control < 0 ? std::nullopt : std::optional(control); },
+                {{&editor,
+                  [this]() -> std::optional<qint32> { return control < 0 ? std::nullopt : std::optional(control); },
+                  &combo}},
                 [this] { return where; }};
     }
 
@@ -88,9 +92,24 @@ protected:
         return AResult.Notes.isEmpty() ? QString() : AResult.Notes.first().Text;
     }
 
+    // The operation's editor, open to add a row.
+    class TEditor : public TZFRoot_
+    {
+    public:
+        void ZSaveData() override {}
+        void ZLoadData() override {}
+        void Open(TZMode AMode)
+        {
+            SetMode(AMode);
+            SetModalResult(mrNone);
+        }
+    };
+
     TZClientDataSet cds;
     TZCDSInfo table{true};
     QHash<qint32, QString> names;
+    TEditor editor;
+    TZComboBox combo;
     qint32 control = -1;
     QString where = QStringLiteral("в окне операции");
 };
@@ -125,6 +144,7 @@ TEST_F(ShownRefsTest, ARowChangedUnderACodeToBeSavedIsToldOnce)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Change);
         SetUp();
+        editor.Open(mdADD);
         control = 40;
         TZShownRefs shown({Surgeon()}, QStringLiteral("Карта не сохранена."));
         Reload(shown, [&] { Rename(c.Code, c.Now); });
@@ -161,8 +181,9 @@ TEST_F(ShownRefsTest, OneMessageNamesEveryChangedField)
                                QStringLiteral("AreaCD"),
                                QStringLiteral("Пациент"),
                                QStringLiteral("4. Район"),
+                               TZRefUserID::Districts,
                                [&](qint32 ACode) { return areas.value(ACode); },
-                               [] { return std::optional<qint32>(5); },
+                               {{nullptr, [] { return std::optional<qint32>(5); }}},
                                [] { return QString(); }};
     TZShownRefs shown({area, Surgeon()}, QStringLiteral("Карта не сохранена."));
     Reload(shown, [&] {
@@ -249,6 +270,7 @@ TEST_F(ShownRefsTest, SeveralReloadsCompareWithTheNameShownFirst)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Road);
         SetUp();
+        editor.Open(mdADD);
         control = 40;
         TZShownRefs shown({Surgeon(c.Rows)}, QStringLiteral("Карта не сохранена."));
         c.Steps(shown);
@@ -259,27 +281,136 @@ TEST_F(ShownRefsTest, SeveralReloadsCompareWithTheNameShownFirst)
     }
 }
 
+// A row gone is judged at each place it emptied: the control of the
+// editor open as the references reloaded, then the row that editor stored,
+// until the clerk chooses another row there, whatever the section's other
+// rows hold.
+TEST_F(ShownRefsTest, ARowGoneIsJudgedAtEachPlaceItEmptied)
+{
+    const auto add = [&](qint32 ACd, qint32 AWho) { cds.InsertRecord({ACd, AWho}); };
+    const auto setRow = [&](qint32 ACd, qint32 AWho) {
+        ASSERT_TRUE(cds.Locate(QStringLiteral("CD"), ACd));
+        Set("OperWho", AWho);
+    };
+    const struct
+    {
+        const char *Road;
+        TZMode Mode;
+        std::function<void()> Steps;
+        bool Told;
+    } cases[] = {
+        {"left by Ok, another row added with another surgeon", mdADD,
+         [&] {
+             add(4, -1);
+             emit editor.finished(mrOk);
+             add(5, 10);
+         },
+         true},
+        {"still open, another row added with another surgeon", mdADD, [&] { add(5, 10); }, true},
+        {"left by Ok, its row given another surgeon since", mdADD,
+         [&] {
+             add(4, -1);
+             emit editor.finished(mrOk);
+             setRow(4, 10);
+         },
+         false},
+        {"left by Ok, its row deleted since", mdADD,
+         [&] {
+             add(4, -1);
+             emit editor.finished(mrOk);
+             ASSERT_TRUE(cds.Locate(QStringLiteral("CD"), 4));
+             cds.Delete();
+         },
+         false},
+        {"cancelled", mdADD,
+         [&] {
+             emit editor.finished(mrCancel);
+             add(5, 10);
+         },
+         false},
+        {"editing a stored row, left by Ok", mdEDIT,
+         [&] {
+             setRow(2, -1);
+             emit editor.finished(mrOk);
+             add(5, 10);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Road);
+        SetUp();
+        cds.SetFiltered(false);
+        ASSERT_TRUE(cds.Locate(QStringLiteral("CD"), 2));
+        editor.Open(c.Mode);
+        control = 40;
+        TZShownRefs shown({Surgeon()}, QStringLiteral("Карта не сохранена."));
+        Reload(shown, [&] {
+            Rename(40, QString());
+            control = -1;
+        });
+        c.Steps();
+        EXPECT_EQ(shown.GoneFrom(QStringLiteral("OperWho")),
+                  c.Told ? QStringList{QStringLiteral("Егоров")} : QStringList{});
+        const TZResult told = shown.Tell();
+        EXPECT_EQ(told.Ok, !c.Told) << Text(told).toStdString();
+        if (c.Told) {
+            EXPECT_TRUE(Text(told).contains(QStringLiteral("\"Егоров\", строка удалена"))) << Text(told).toStdString();
+        }
+    }
+}
+
+// What the message names gone is cleared from every row a save would store;
+// a stored row the clerk left as it was keeps its code.
+TEST_F(ShownRefsTest, ARowToldGoneIsClearedFromWhatTheNextSaveStores)
+{
+    editor.Open(mdADD);
+    TZShownRefs shown({Surgeon()}, QStringLiteral("Карта не сохранена."));
+    Reload(shown, [&] {
+        for (const qint32 code : {11, 20, 30})
+            Rename(code, QString());
+    });
+    const QString told = Text(shown.Tell());
+    for (const QString &name : {QStringLiteral("\"Борисов\""), QStringLiteral("\"Григорьев\"")})
+        EXPECT_TRUE(told.contains(name)) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("Васильев"))) << told.toStdString();
+
+    EXPECT_TRUE(shown.ClearTold());
+    cds.SetFiltered(false);
+    QList<QVariant> surgeons;
+    for (const qint32 row : {1, 2, 3}) {
+        ASSERT_TRUE(cds.Locate(QStringLiteral("CD"), row));
+        surgeons << cds.FieldByName(QStringLiteral("OperWho"))->Value();
+    }
+    EXPECT_EQ(surgeons, (QList<QVariant>{-1, 20, -1}));
+    EXPECT_TRUE(shown.Tell().Ok);
+    EXPECT_FALSE(shown.ClearTold());
+}
+
+// A row renamed under a field counts as shown once the clerk picks it
+// there again after the reload.
+TEST_F(ShownRefsTest, ARowPickedAgainAfterAReloadCountsAsShown)
+{
+    for (const bool picked : {true, false}) {
+        SCOPED_TRACE(picked ? "picked again" : "not picked");
+        SetUp();
+        editor.Open(mdADD);
+        control = 40;
+        combo.Clear();
+        combo.AddItem(QStringLiteral("Дмитриев"), 40);
+        TZShownRefs shown({Surgeon()}, QStringLiteral("Карта не сохранена."));
+        Reload(shown, [&] { Rename(40, QStringLiteral("Дмитриев")); });
+        if (picked)
+            emit combo.activated(0);
+        EXPECT_EQ(shown.Tell().Ok, picked);
+    }
+}
+
 // An editor's control counts while it is open to add, or open to edit with
 // a code its row does not hold.
 TEST_F(ShownRefsTest, AnEditorsControlCountsWhileItHoldsWhatTheClerkSet)
 {
-    class TEditor : public TZFRoot_
-    {
-    public:
-        void ZSaveData() override {}
-        void ZLoadData() override {}
-        void Open(TZMode AMode)
-        {
-            SetMode(AMode);
-            SetModalResult(mrNone);
-        }
-    };
     cds.SetFiltered(false);
     ASSERT_TRUE(cds.Locate(QStringLiteral("CD"), 2)); // the row holds surgeon 20
-    TEditor editor;
-    qint32 combo = 20;
-    const auto held = ZEditorControl(
-        &editor, [&] { return combo < 0 ? std::nullopt : std::optional(combo); }, &table, QStringLiteral("OperWho"));
     const struct
     {
         TZMode Mode;
@@ -292,11 +423,12 @@ TEST_F(ShownRefsTest, AnEditorsControlCountsWhileItHoldsWhatTheClerkSet)
         {mdEDIT, -1, std::nullopt},
         {mdVIEW, 40, std::nullopt},
     };
+    const TZRefField field = Surgeon().Fields.first();
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << int(c.Mode) << ", combo " << c.Combo);
         editor.Open(c.Mode);
-        combo = c.Combo;
-        EXPECT_EQ(held(), c.Held);
+        control = c.Combo;
+        EXPECT_EQ(ZEditorHeld(field, &table, QStringLiteral("OperWho")), c.Held);
     }
 }
 

@@ -322,6 +322,24 @@ TEST_F(RefService, TheDistrictsCounterEndsWithTheLastCodeACardCarries)
     EXPECT_EQ(next(), std::pair(0, QStringLiteral("Свободные коды справочника закончились")));
 }
 
+// A treating doctor's code is never given again, not even that of the
+// highest doctor once he is deleted, though the counter never gave it.
+TEST_F(RefService, ADeletedDoctorsCodeIsNeverGivenAgain)
+{
+    DeleteModeOn(*this);
+    const TRefCase &doctors = Cases[std::size(Cases) - 1];
+    const qint32 top = Scalar(QStringLiteral("SELECT MAX(CD) + 5 FROM ZREF WHERE RefCD = 1")).toInt();
+    Db.ExecScript(QStringLiteral("CREATE TEMP TABLE Doctor AS SELECT * FROM ZREF WHERE RefCD = 1 LIMIT 1; "
+                                 "UPDATE Doctor SET CD = %1, Name = 'Громов Илья Сергеевич'; "
+                                 "INSERT INTO ZREF SELECT * FROM Doctor;")
+                      .arg(top));
+    const TDataPacket stored = Row(doctors, top);
+    ASSERT_EQ(stored.Rows.size(), 1);
+    ASSERT_EQ(Save(doctors, stored.Fields, TDeltaChange{dkDelete, stored.Rows.at(0), {}, {}}), QString());
+    const TZReply reply = Call(Ivanov, ZDisp::RefUserZRef_NewCounterKey, {1});
+    EXPECT_GT(ZDispOut(ZDisp::RefUserZRef_NewCounterKey, reply.Args, ZArgAny::NewCode).toInt(), top);
+}
+
 namespace {
 
 // The rows of one column that name a row its reference does not store

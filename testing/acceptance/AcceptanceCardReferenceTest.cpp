@@ -19,6 +19,9 @@ const QString kObserver = QStringLiteral("12. Мед. учреждение, на
 const QString kIssuer = QStringLiteral("кем выдан");
 const QString kIdPanel = QStringLiteral("1. Идентификационные данные:");
 const QString kIdView = QStringLiteral("ИДЕНТИФИКАЦИОННЫЕ ДАННЫЕ И ГРУППА ДОСТУПА (просмотр)");
+const QString kHosp = QStringLiteral("ГОСПИТАЛИЗАЦИЯ");
+const QString kSendOrg = QStringLiteral("5. Направившее учреждение:");
+const QString kSendOrgs = QStringLiteral("НАПРАВЛЯЮЩИЕ НА ГОСПИТАЛИЗАЦИЮ ОРГАНИЗАЦИИ");
 
 class AcceptanceCardReference : public CardRoads
 {
@@ -96,6 +99,61 @@ protected:
         ASSERT_TRUE(shown);
         Press(shown, QStringLiteral("Отмена"));
         ASSERT_TRUE(WaitClosed(reference));
+    }
+
+    // Ctrl+Ins on the combo beside the caption, the row of the name renamed
+    // in the reference window (of its item editor's title and name caption),
+    // and the window left by Ok.
+    void RenameThroughReference(QWidget *window, const QString &caption, const QString &reference, const QString &item,
+                                const QString &nameCaption, const QString &name, const QString &renamed)
+    {
+        FocusCombo(window, caption);
+        Key(Qt::Key_Insert, Qt::ControlModifier);
+        const QPointer<QWidget> list = WaitWindow(reference);
+        ASSERT_TRUE(list);
+        const QPointer<QAbstractItemView> grid = Grids(list).value(0);
+        const QList<QStringList> rows = ReadGrid(grid).Rows;
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const QStringList &r) { return r.contains(name); });
+        ASSERT_NE(row, rows.end()) << name.toStdString();
+        ClickCell(grid, int(row - rows.begin()), 0);
+        PressTool(list, QStringLiteral("Редактирование Ctrl+Р"));
+        const QString title = item + QStringLiteral(" (правка)");
+        const QPointer<QWidget> editor = WaitWindow(title);
+        ASSERT_TRUE(editor);
+        TypeInto(editor, nameCaption, renamed);
+        Press(editor, QStringLiteral("Ok"));
+        AnswerMessage(QStringLiteral("Да")); // "Сохранить изменения?"
+        ASSERT_TRUE(WaitClosed(title));
+        Press(list, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(reference));
+    }
+
+    // A new hospitalisation of the card: its admission date and first aim
+    // typed, its referring organisation chosen; the editor left open.
+    QPointer<QWidget> NewHospitalisation(QWidget *card, const QString &admitted, const QString &sentBy)
+    {
+        const QPointer<QWidget> hosp =
+            OpenFromPage(card, QStringLiteral("Госпитализация"), QStringLiteral("Новая"), kHosp);
+        if (!hosp)
+            return hosp;
+        TypeInto(hosp, QStringLiteral("1. Дата поступления:"), admitted);
+        const QString aim = QStringLiteral("4. Цель госпитализации:");
+        Choose(hosp, aim, FieldItems(hosp, aim).value(0));
+        ChooseEndingWith(hosp, kSendOrg, sentBy);
+        return hosp;
+    }
+
+    // The names of the referring organisations the stored hospitalisations
+    // of the patient name, by admission; none named: "-".
+    QStringList StoredSendersOf(const QString &family)
+    {
+        QStringList names;
+        for (const QVariantList &row :
+             Sql("SELECT COALESCE(S.Name, '-') FROM Hosp H JOIN Id I ON I.DBCD = H.DBCD AND I.CD = H.PatientCD "
+                 "LEFT JOIN SENDORG S ON S.CD = H.SendOrg WHERE I.Family = ? ORDER BY H.BegSDate",
+                 {family}))
+            names << row.value(0).toString();
+        return names;
     }
 
     // "Отмена" of an editor in which nothing was typed.
@@ -489,6 +547,176 @@ TEST_F(AcceptanceCardReference, TheIdentificationWindowSavedOnItsOwnTellsOfItsIn
             EXPECT_EQ(Sql(issuer, {cd}).value(0).value(0).toInt(), c.ChooseInsurer ? other : insurer);
             EXPECT_EQ(Sql(issuer, {cd}).value(0).value(1).toString(),
                       QStringLiteral("77-%1").arg(int(c.ChooseInsurer)));
+        }
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+}
+
+// A new card's first hospitalisation names a referring organisation that
+// the administrator then deletes; a look from the open editor empties the
+// field, and the editor is left by Ok. A second hospitalisation with
+// another organisation does not hide it: the card's Ok tells of the first
+// one's row gone, and the next Ok stores it without an organisation.
+TEST_F(AcceptanceCardReference, ARowDeletedUnderOneHospitalisationIsToldWhateverTheOthersHold)
+{
+    const QString family = QStringLiteral("Приречнов"), gone = QStringLiteral("Портовая поликлиника");
+    RunBesideAdministrator([&](TAdministratorElsewhere &admin) {
+        const qint32 org = admin.AddRow(7, QStringLiteral("Provider_SendOrg"), Dbcd(), gone);
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> card = OpenNewCard(
+            patients, {family, QStringLiteral("Иван"), QStringLiteral("Петрович")}, QStringLiteral("12.06.58"));
+        ASSERT_TRUE(card);
+        CompleteNewCardAlive(card, QStringLiteral("01.03.24"));
+        const QPointer<QWidget> first = NewHospitalisation(card, QStringLiteral("05.03.24"), gone);
+        ASSERT_TRUE(first);
+        admin.DeleteRow(7, QStringLiteral("Provider_SendOrg"), org);
+        LookAtReference(first, kSendOrg, kSendOrgs);
+        EXPECT_EQ(FieldText(first, kSendOrg), QString());
+        Press(first, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kHosp));
+        const QPointer<QWidget> second =
+            NewHospitalisation(card, QStringLiteral("20.03.24"), QStringLiteral("Поликлиника № 1"));
+        ASSERT_TRUE(second);
+        Press(second, QStringLiteral("Ok"));
+        ASSERT_TRUE(WaitClosed(kHosp));
+
+        const QString told = RefusedSave(card);
+        EXPECT_TRUE(
+            told.contains(QStringLiteral("\"5. Направившее учреждение\": было \"%1\", строка удалена").arg(gone)))
+            << told.toStdString();
+        EXPECT_TRUE(StoredSendersOf(family).isEmpty());
+        Press(card, QStringLiteral("Ok"));
+        EXPECT_TRUE(WaitClosed(kCard));
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+    EXPECT_EQ(StoredSendersOf(family), (QStringList{QStringLiteral("-"), QStringLiteral("Поликлиника № 1")}));
+}
+
+// A new card whose insurer and district the administrator deletes: the
+// look that empties the district makes the first Ok say that the district
+// was deleted; with another district chosen, the next Ok tells of the
+// insurer gone, and the one after stores the card without an insurer, with
+// what the clerk typed.
+TEST_F(AcceptanceCardReference, ANewCardStoppedForRowsDeletedUnderItIsSavedAsShown)
+{
+    const QString family = QStringLiteral("Альфин"), insurerName = QStringLiteral("Альфа-Мед");
+    const QString phone = QStringLiteral("8-900-222-33-44");
+    RunBesideAdministrator([&](TAdministratorElsewhere &admin) {
+        const qint32 insurer = admin.AddRow(1, QStringLiteral("Provider_PolicyCompany"), Dbcd(), insurerName);
+        const qint32 district = admin.AddDistrict(Dbcd(), QStringLiteral("Морской"));
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        const QPointer<QWidget> id = TypeNewPatient(patients, {family, QStringLiteral("Глеб"), QStringLiteral("Ильич")},
+                                                    QStringLiteral("11.02.66"), QStringLiteral("мужской"));
+        ASSERT_TRUE(id);
+        ChooseEndingWith(id, kIssuer, insurerName);
+        const QPointer<QWidget> card = TakeNewPatient(id);
+        ASSERT_TRUE(card);
+        CompleteNewCardAlive(card, QStringLiteral("01.03.24"));
+        ChooseDistrict(card, QStringLiteral("Морской"));
+        TypeInto(card, kPhone, phone);
+        admin.DeleteRow(1, QStringLiteral("Provider_PolicyCompany"), insurer);
+        admin.DeleteDistrict(district);
+        LookAtReference(card, kObserver, QStringLiteral("НАБЛЮДАЮЩИЕ МЕДИЦИНСКИЕ УЧРЕЖДЕНИЯ"));
+
+        const QString noDistrict = RefusedSave(card);
+        EXPECT_TRUE(noDistrict.contains(QStringLiteral("Не заполнена графа \"4. Район\"!")))
+            << noDistrict.toStdString();
+        EXPECT_TRUE(noDistrict.contains(QStringLiteral("\"Морской\", выбранный в ней, удален")))
+            << noDistrict.toStdString();
+        Choose(card, kDistrict, FieldItems(card, kDistrict).value(0));
+        const QString told = RefusedSave(card);
+        EXPECT_TRUE(told.contains(
+            QStringLiteral("\"3. Страховой полис, кем выдан\": было \"%1\", строка удалена").arg(insurerName)))
+            << told.toStdString();
+        EXPECT_TRUE(StoredNamesOf(family).isEmpty());
+        EXPECT_FALSE(FieldText(card, kIdPanel).contains(insurerName)) << FieldText(card, kIdPanel).toStdString();
+        EXPECT_EQ(FieldText(card, kPhone), phone);
+
+        Press(card, QStringLiteral("Ok"));
+        EXPECT_TRUE(WaitClosed(kCard));
+        CloseBox(patients);
+        WaitClosed(kPatients);
+    });
+    const QVariantList stored = Sql("SELECT PolicyCompanyCD, SuppInfo FROM Id WHERE Family = ?", {family}).value(0);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_TRUE(stored[0].isNull()) << stored[0].toString().toStdString();
+    EXPECT_TRUE(stored[1].toByteArray().contains(phone.toLatin1()));
+}
+
+// An opened card's two new hospitalisations; from the second one's editor
+// the clerk renames the first one's referring organisation through Ctrl+Ins.
+// Alone, his rename is saved at the first Ok; beside another user's rename
+// of the second one's organisation, which the same reload brings, only the
+// other user's is told.
+TEST_F(AcceptanceCardReference, TheClerksOwnRenameThroughCtrlInsIsShownAnotherUsersIsTold)
+{
+    const qint64 cd = PatientOfOwnRegistry();
+    ASSERT_NE(cd, 0);
+    const QString item = QStringLiteral("НАПРАВЛЯЮЩАЯ НА ГОСПИТАЛИЗАЦИЮ ОРГАНИЗАЦИЯ");
+    const QString nameCaption = QStringLiteral("Название организации");
+    const struct
+    {
+        const char *Road;
+        QString Own, OwnRenamed, Other, OtherRenamed;
+        QString Admitted;
+    } cases[] = {
+        {"the clerk's rename alone", QStringLiteral("Центральная районная больница"), QStringLiteral("ЦРБ Приморская"),
+         QStringLiteral("Поликлиника № 1"), QString(), QStringLiteral("05.03.24")},
+        {"beside another user's rename", QStringLiteral("ЦРБ Приморская"), QStringLiteral("ЦРБ Заречная"),
+         QStringLiteral("Скорая медицинская помощь"), QStringLiteral("Станция скорой помощи"),
+         QStringLiteral("05.04.24")},
+    };
+    // The referring organisations of the patient's hospitalisations, by
+    // admission, with their keys.
+    const auto senders = [&] {
+        return Sql("SELECT H.CD, S.Name FROM Hosp H LEFT JOIN SENDORG S ON S.CD = H.SendOrg WHERE H.PatientCD = ? "
+                   "ORDER BY H.BegSDate, H.CD",
+                   {cd});
+    };
+    RunBesideAdministrator([&](TAdministratorElsewhere &admin) {
+        const QPointer<QWidget> patients = OpenPatients();
+        ASSERT_TRUE(patients);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Road);
+            QVariantList before;
+            for (const QVariantList &row : senders())
+                before << row.value(0);
+            const QPointer<QWidget> card = OpenCard(patients, cd);
+            ASSERT_TRUE(card);
+            const QPointer<QWidget> first = NewHospitalisation(card, c.Admitted, c.Own);
+            ASSERT_TRUE(first);
+            Press(first, QStringLiteral("Ok"));
+            ASSERT_TRUE(WaitClosed(kHosp));
+            const QPointer<QWidget> second = NewHospitalisation(card, QStringLiteral("2") + c.Admitted.mid(1), c.Other);
+            ASSERT_TRUE(second);
+            if (!c.OtherRenamed.isEmpty()) {
+                const qint32 other = SqlValue("SELECT CD FROM SENDORG WHERE Name = ?", {c.Other}).toInt();
+                admin.RenameRow(7, QStringLiteral("Provider_SendOrg"), other, c.OtherRenamed);
+            }
+            RenameThroughReference(second, kSendOrg, kSendOrgs, item, nameCaption, c.Own, c.OwnRenamed);
+            Press(second, QStringLiteral("Ok"));
+            ASSERT_TRUE(WaitClosed(kHosp));
+
+            const qsizetype shown = MessagesShown().size();
+            Press(card, QStringLiteral("Ok"));
+            if (!c.OtherRenamed.isEmpty()) {
+                const QString told = AnswerOk();
+                EXPECT_TRUE(TellsOf(told, QStringLiteral("5. Направившее учреждение"), c.Other, c.OtherRenamed))
+                    << told.toStdString();
+                EXPECT_FALSE(told.contains(c.Own) || told.contains(c.OwnRenamed)) << told.toStdString();
+                Press(card, QStringLiteral("Ok"));
+            }
+            EXPECT_TRUE(WaitClosed(kCard));
+            EXPECT_EQ(MessagesShown().size(), shown + (c.OtherRenamed.isEmpty() ? 0 : 1));
+            QStringList names;
+            for (const QVariantList &row : senders())
+                if (!before.contains(row.value(0)))
+                    names << row.value(1).toString();
+            EXPECT_EQ(names, (QStringList{c.OwnRenamed, c.OtherRenamed.isEmpty() ? c.Other : c.OtherRenamed}));
         }
         CloseBox(patients);
         WaitClosed(kPatients);

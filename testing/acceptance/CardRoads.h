@@ -61,12 +61,7 @@ public:
     // A district of the own local registry; its code.
     qint32 AddDistrict(qint32 dbcd, const QString &name)
     {
-        const qint32 cd = ZFirstFreeFieldValue(&FAreas, 0, QStringLiteral("CD"), false);
-        FAreas.Append();
-        FAreas.FieldByName(QStringLiteral("DBCD"))->SetAsInteger(dbcd);
-        FAreas.FieldByName(QStringLiteral("CD"))->SetAsInteger(cd);
-        FAreas.FieldByName(QStringLiteral("Name"))->SetAsString(name);
-        FAreas.FieldByName(QStringLiteral("ID"))->SetAsString(QString::number(cd));
+        const qint32 cd = AppendRow(FAreas, dbcd, name);
         FAreas.FieldByName(QStringLiteral("LocDBCD"))->SetAsInteger(1);
         FAreas.Post();
         Apply();
@@ -91,20 +86,59 @@ public:
         rows.Post();
         Apply(rows, refNumber);
     }
+    // A row of another reference (its number and provider) added with the
+    // first free code; its code.
+    qint32 AddRow(qint32 refNumber, const QString &provider, qint32 dbcd, const QString &name)
+    {
+        TZClientDataSet rows;
+        Bind(rows, provider);
+        const qint32 cd = AppendRow(rows, dbcd, name);
+        rows.Post();
+        Apply(rows, refNumber);
+        return cd;
+    }
     // The district deleted in the delete mode, which is then switched off.
     void DeleteDistrict(qint32 cd)
     {
-        QVariantList none;
-        EXPECT_EQ(Server().InvokeForCode(ZDisp::DeleteMode_On, none), 0);
-        ASSERT_TRUE(FAreas.Locate(QStringLiteral("CD"), cd));
-        FAreas.Delete();
-        Apply();
-        none.clear();
-        EXPECT_EQ(Server().InvokeForCode(ZDisp::DeleteMode_Off, none), 0);
+        InDeleteMode([&] {
+            ASSERT_TRUE(FAreas.Locate(QStringLiteral("CD"), cd));
+            FAreas.Delete();
+            Apply();
+        });
+    }
+    // The same for a row of another reference.
+    void DeleteRow(qint32 refNumber, const QString &provider, qint32 cd)
+    {
+        TZClientDataSet rows;
+        Bind(rows, provider);
+        InDeleteMode([&] {
+            ASSERT_TRUE(rows.Locate(QStringLiteral("CD"), cd));
+            rows.Delete();
+            Apply(rows, refNumber);
+        });
     }
 
 private:
     IVmServer6JDDisp Server() const { return IVmServer6JDDisp(FSession.AppServer); }
+    // A row appended with the first free code, in edit; its code.
+    static qint32 AppendRow(TZClientDataSet &rows, qint32 dbcd, const QString &name)
+    {
+        const qint32 cd = ZFirstFreeFieldValue(&rows, 0, QStringLiteral("CD"), false);
+        rows.Append();
+        rows.FieldByName(QStringLiteral("DBCD"))->SetAsInteger(dbcd);
+        rows.FieldByName(QStringLiteral("CD"))->SetAsInteger(cd);
+        rows.FieldByName(QStringLiteral("Name"))->SetAsString(name);
+        rows.FieldByName(QStringLiteral("ID"))->SetAsString(QString::number(cd));
+        return cd;
+    }
+    void InDeleteMode(const std::function<void()> &steps)
+    {
+        QVariantList none;
+        EXPECT_EQ(Server().InvokeForCode(ZDisp::DeleteMode_On, none), 0);
+        steps();
+        none.clear();
+        EXPECT_EQ(Server().InvokeForCode(ZDisp::DeleteMode_Off, none), 0);
+    }
     // The stored rows of a reference, read through its provider.
     void Bind(TZClientDataSet &rows, const QString &provider)
     {
