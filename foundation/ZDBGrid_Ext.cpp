@@ -295,7 +295,8 @@ void TZDBGrid_Ext::WriteWorkbook(const QString &filePath)
     const int rows = m ? m->rowCount() : 0;
 
     const QString failure = QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(filePath);
-    lxw_workbook *workbook = ZNewWorkbook(filePath, failure);
+    TZWorkbookFile file(filePath, failure);
+    lxw_workbook *workbook = file.Workbook();
     // The sheet is named as the Russian spreadsheet names a first sheet.
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Лист1");
     for (int i = 0; i < columns.size(); ++i) {
@@ -330,17 +331,13 @@ void TZDBGrid_Ext::WriteWorkbook(const QString &filePath)
     }
     worksheet_freeze_panes(sheet, 1, 0);
     worksheet_set_selection(sheet, 1, 0, 1, 0);
-    ZCloseWorkbook(workbook, filePath, failure);
+    file.Close();
 }
 
 void TZDBGrid_Ext::ExportToExcel()
 {
     const TZWaitCursor wait;
     const QString title = window()->windowTitle().isEmpty() ? QStringLiteral("Список") : window()->windowTitle();
-    const QString path = ZCreateTempDocumentFile(title, QStringLiteral("xlsx"));
-    {
-        const auto remove = ZOnFailure([&path] { QFile::remove(path); });
-        WriteWorkbook(path);
-    }
-    ZShowWrittenDocument(path);
+    ZShowWrittenDocument(
+        ZWriteTempDocument(title, QStringLiteral("xlsx"), [this](const QString &APath) { WriteWorkbook(APath); }));
 }

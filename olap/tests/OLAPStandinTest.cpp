@@ -172,7 +172,7 @@ TEST_F(OLAPStandin, GridAndChartAreExported)
     EXPECT_EQ(cells.value(lastColumn + lastRow).toLongLong(), Stored("SELECT COUNT(*) FROM Ds").toLongLong());
 
     const QString picture = dir.filePath("chart.png");
-    ASSERT_TRUE(form.ExportChart(picture, QSize(640, 480)));
+    form.ExportChart(picture, QSize(640, 480));
     EXPECT_EQ(QImage(picture).size(), QSize(640, 480));
     EXPECT_FALSE(form.Chart()->series().isEmpty());
 }
@@ -186,7 +186,7 @@ TEST_F(OLAPStandin, ChartOfTwoRowFieldsShowsItsCategoryLabels)
     ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({SexCode, DsYearCode}), rtDsCount)));
     form.MoveField("Z_DS_Year", "rows");
     form.MoveField("Z_Sex", "rows");
-    ASSERT_TRUE(form.ExportChart(dir.filePath("chart.png"), QSize(960, 600)));
+    form.ExportChart(dir.filePath("chart.png"), QSize(960, 600));
     auto *axis = qobject_cast<QBarCategoryAxis *>(form.Chart()->axes(Qt::Horizontal).value(0));
     ASSERT_TRUE(axis);
     ASSERT_GT(axis->count(), 8);
