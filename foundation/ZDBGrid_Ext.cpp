@@ -5,10 +5,8 @@
 #include "foundation/ZFigureText.h"
 #include "foundation/ZWaitCursor.h"
 #include "foundation/ZWriteFailure.h"
-#include "platform/core/ScopeGuard.h"
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
