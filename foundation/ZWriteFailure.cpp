@@ -2,6 +2,7 @@
 #include "codec/ZSystem.h"
 #include "platform/core/WriteObstacle.h"
 #include <QFile>
+#include <cerrno>
 #include <utility>
 #include <xlsxwriter.h>
 
@@ -23,7 +24,7 @@ QString WorkbookWriterReason(lxw_error AWriterError)
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
     case LXW_ERROR_ZIP_INTERNAL_ERROR:
-        return QStringLiteral("Ошибка записи на диск: возможно, на нем нет места");
+        return ZSystemWriteReason(ENOSPC);
     default:
         return QStringLiteral("Ошибка записи книги (код %1)").arg(int(AWriterError));
     }
