@@ -5,10 +5,8 @@
 #include "foundation/ZFigureText.h"
 #include "foundation/ZWaitCursor.h"
 #include "foundation/ZWriteFailure.h"
-#include "platform/core/ScopeGuard.h"
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
@@ -295,7 +293,8 @@ void TZDBGrid_Ext::WriteWorkbook(const QString &filePath)
     const int rows = m ? m->rowCount() : 0;
 
     const QString failure = QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(filePath);
-    lxw_workbook *workbook = ZNewWorkbook(filePath, failure);
+    TZWorkbookFile file(filePath, failure);
+    lxw_workbook *workbook = file.Workbook();
     // The sheet is named as the Russian spreadsheet names a first sheet.
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Лист1");
     for (int i = 0; i < columns.size(); ++i) {
@@ -330,17 +329,13 @@ void TZDBGrid_Ext::WriteWorkbook(const QString &filePath)
     }
     worksheet_freeze_panes(sheet, 1, 0);
     worksheet_set_selection(sheet, 1, 0, 1, 0);
-    ZCloseWorkbook(workbook, filePath, failure);
+    file.Close();
 }
 
 void TZDBGrid_Ext::ExportToExcel()
 {
     const TZWaitCursor wait;
     const QString title = window()->windowTitle().isEmpty() ? QStringLiteral("Список") : window()->windowTitle();
-    const QString path = ZCreateTempDocumentFile(title, QStringLiteral("xlsx"));
-    {
-        const auto remove = ZOnFailure([&path] { QFile::remove(path); });
-        WriteWorkbook(path);
-    }
-    ZShowWrittenDocument(path);
+    ZShowWrittenDocument(
+        ZWriteTempDocument(title, QStringLiteral("xlsx"), [this](const QString &APath) { WriteWorkbook(APath); }));
 }

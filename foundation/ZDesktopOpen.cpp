@@ -1,6 +1,7 @@
 #include "foundation/ZDesktopOpen.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZWriteFailure.h"
-#include "platform/core/WriteObstacle.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/win/WinUtils.h"
 #include <QDesktopServices>
 #include <QDir>
@@ -51,6 +52,22 @@ QString FileNameOf(const QString &ATitle)
     return name.isEmpty() ? QStringLiteral("Документ") : name;
 }
 
+// Copies the file's bytes into the replacement's device; a failed read is
+// the copy's own reason, a failed write the device's.
+QString CopyInto(const QString &AFilePath, TZFileReplacement &AFile)
+{
+    QFile source(AFilePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("Файл %1 не читается").arg(QDir::toNativeSeparators(AFilePath));
+    QByteArray chunk;
+    while (!(chunk = source.read(64 * 1024)).isEmpty())
+        if (AFile.Device().write(chunk) != chunk.size())
+            return {};
+    return source.error() == QFileDevice::NoError
+               ? QString()
+               : QStringLiteral("Файл %1 не читается").arg(QDir::toNativeSeparators(AFilePath));
+}
+
 TZDocumentOpener &Opener()
 {
     static TZDocumentOpener opener;
@@ -95,17 +112,28 @@ QString ZCreateTempDocumentFile(const QString &ATitle, const QString &ASuffix)
     return path;
 }
 
+QString ZWriteTempDocument(const QString &ATitle, const QString &ASuffix,
+                           const std::function<void(const QString &AFilePath)> &AWrite)
+{
+    const QString path = ZCreateTempDocumentFile(ATitle, ASuffix);
+    const auto remove = ZOnFailure([&path] { QFile::remove(path); });
+    AWrite(path);
+    return path;
+}
+
 TZResult ZCopyDocument(const QString &AFilePath, const QString &ATarget)
 {
     if (QFileInfo(ATarget).absoluteFilePath() == QFileInfo(AFilePath).absoluteFilePath())
         return {};
     const QString failure = QStringLiteral("Не удалось сохранить файл ") + QDir::toNativeSeparators(ATarget);
-    // Refused before the file there is removed: a file closed to writing
-    // stays as it is, though its folder would let it go.
-    if (ZWriteObstacle(ATarget).isEmpty()) {
-        QFile::remove(ATarget);
-        if (QFile::copy(AFilePath, ATarget))
-            return TZResult::Notice(QStringLiteral("Файл сохранен: ") + QDir::toNativeSeparators(ATarget));
+    try {
+        // The copy takes the target's name only once whole: a file there
+        // stays as it was when the copy fails, and one closed to writing is
+        // refused, though its folder would let it be replaced.
+        ZWriteFileWhole(ATarget, failure,
+                        [&AFilePath](TZFileReplacement &AFile) { return CopyInto(AFilePath, AFile); });
+    } catch (const EZOutputError &error) {
+        return TZResult::Refused(error.Message());
     }
-    return TZResult::Refused(ZWithWriteObstacle(failure, ATarget));
+    return TZResult::Notice(QStringLiteral("Файл сохранен: ") + QDir::toNativeSeparators(ATarget));
 }

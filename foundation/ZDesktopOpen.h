@@ -26,7 +26,15 @@ QString ZCreateDocumentFile(const QString &AFolder, const QString &ATitle, const
 // when no file could be created there.
 QString ZCreateTempDocumentFile(const QString &ATitle, const QString &ASuffix);
 
-// Copies a written document to ATarget, replacing a file there: done with
-// the notice where it now lies, or refused with the reason, a file closed to
-// writing left as it was; a copy onto the document itself does nothing.
+// Writes a document into a new temporary file (ZCreateTempDocumentFile)
+// by AWrite, which writes it whole or raises; on failure the file is
+// removed, so that nothing half-written stays in the temporary folder.
+// Returns the path.
+QString ZWriteTempDocument(const QString &ATitle, const QString &ASuffix,
+                           const std::function<void(const QString &AFilePath)> &AWrite);
+
+// Copies a written document to ATarget, replacing a file there once the
+// copy is whole: done with the notice where it now lies, or refused with the
+// reason, a file that stood there left as it was; a copy onto the document
+// itself does nothing.
 TZResult ZCopyDocument(const QString &AFilePath, const QString &ATarget);

@@ -2,6 +2,8 @@
 #include "codec/ZSystem.h"
 #include "platform/core/WriteObstacle.h"
 #include <QFile>
+#include <cerrno>
+#include <utility>
 #include <xlsxwriter.h>
 
 namespace {
@@ -22,7 +24,7 @@ QString WorkbookWriterReason(lxw_error AWriterError)
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
     case LXW_ERROR_ZIP_INTERNAL_ERROR:
-        return QStringLiteral("Ошибка записи на диск: возможно, на нем нет места");
+        return ZSystemWriteReason(ENOSPC);
     default:
         return QStringLiteral("Ошибка записи книги (код %1)").arg(int(AWriterError));
     }
@@ -42,18 +44,40 @@ void ZRaiseWriteFailure(const QString &AFailure, const QString &AFileName, const
     throw EZOutputError(AReason.isEmpty() ? AFailure : AFailure + QStringLiteral("\r\n") + AReason);
 }
 
-lxw_workbook *ZNewWorkbook(const QString &AFileName, const QString &AFailure)
+void ZWriteFileWhole(const QString &AFileName, const QString &AFailure,
+                     const std::function<QString(TZFileReplacement &)> &AWrite)
 {
-    ZRefuseUnwritable(AFailure, AFileName);
-    lxw_workbook *workbook = workbook_new(QFile::encodeName(AFileName).constData());
-    if (!workbook)
-        ZRaiseWriteFailure(AFailure, AFileName, WorkbookWriterReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
-    return workbook;
+    TZFileReplacement file(AFileName);
+    if (!file.Open())
+        ZRaiseWriteFailure(AFailure, AFileName, file.Reason());
+    const QString writerReason = AWrite(file);
+    if (!writerReason.isEmpty())
+        ZRaiseWriteFailure(AFailure, AFileName, file.DeviceReason().isEmpty() ? writerReason : file.DeviceReason());
+    if (!file.Commit())
+        ZRaiseWriteFailure(AFailure, AFileName, file.Reason());
 }
 
-void ZCloseWorkbook(lxw_workbook *AWorkbook, const QString &AFileName, const QString &AFailure)
+TZWorkbookFile::TZWorkbookFile(const QString &AFileName, const QString &AFailure)
+    : FFile(AFileName), FFileName(AFileName), FFailure(AFailure)
 {
-    const lxw_error error = workbook_close(AWorkbook);
+    if (!FFile.Open())
+        ZRaiseWriteFailure(AFailure, AFileName, FFile.Reason());
+    FWorkbook = workbook_new(QFile::encodeName(FFile.TempPath()).constData());
+    if (!FWorkbook)
+        ZRaiseWriteFailure(AFailure, AFileName, WorkbookWriterReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
+}
+
+TZWorkbookFile::~TZWorkbookFile()
+{
+    if (FWorkbook)
+        lxw_workbook_free(FWorkbook);
+}
+
+void TZWorkbookFile::Close()
+{
+    const lxw_error error = workbook_close(std::exchange(FWorkbook, nullptr));
     if (error != LXW_NO_ERROR)
-        ZRaiseWriteFailure(AFailure, AFileName, WorkbookWriterReason(error));
+        ZRaiseWriteFailure(FFailure, FFileName, WorkbookWriterReason(error));
+    if (!FFile.Commit())
+        ZRaiseWriteFailure(FFailure, FFileName, FFile.Reason());
 }

@@ -12,6 +12,7 @@
 #include "olap/ZPivotModel.h"
 #include "platform/core/UserFolders.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/report/PdfFile.h"
 #include "platform/report/ZSaveFileName.h"
 #include "queries_reports/QT_Formulas.h"
 #include <QActionGroup>
@@ -39,6 +40,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -432,31 +434,42 @@ void TfrmOLAP::SaveChartAs()
 {
     const QString path = ZAskSaveFileName(this, QStringLiteral("Сохранить диаграмму"), ZDocumentsDir(),
                                           QStringLiteral("Рисунок PNG (*.png)"), QStringLiteral("png"));
-    if (path.isEmpty())
-        return;
-    const QString failure = QStringLiteral("Не удалось сохранить рисунок ") + QDir::toNativeSeparators(path);
-    ZRefuseUnwritable(failure, path);
-    if (!ExportChart(path, FChartView->size()))
-        ZRaiseWriteFailure(failure, path, {});
+    if (!path.isEmpty())
+        ExportChart(path, FChartView->size());
 }
 
 void TfrmOLAP::PrintChart()
 {
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    // A print into a file is refused with its reason before it is opened.
-    const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
-    if (!file.isEmpty())
-        ZRefuseUnwritable(QStringLiteral("Не удалось начать печать диаграммы в файл ") + QDir::toNativeSeparators(file),
-                          file);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw EZOutputError(QStringLiteral("Не удалось начать печать диаграммы"));
+    if (dialog.exec() == QDialog::Accepted)
+        PrintChartTo(printer);
+}
+
+void TfrmOLAP::PrintChartTo(QPrinter &printer)
+{
     const QPixmap picture = FChartView->grab();
-    const QRect page = painter.viewport();
-    painter.drawPixmap(QRect(page.topLeft(), picture.size().scaled(page.size(), Qt::KeepAspectRatio)), picture);
+    const auto draw = [&picture](QPaintDevice &device, const QString &failure) {
+        QPainter painter;
+        if (!painter.begin(&device))
+            throw EZOutputError(failure);
+        const QRect page = painter.viewport();
+        painter.drawPixmap(QRect(page.topLeft(), picture.size().scaled(page.size(), Qt::KeepAspectRatio)), picture);
+        if (!painter.end())
+            throw EZOutputError(failure);
+    };
+    const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (file.isEmpty()) {
+        draw(printer, QStringLiteral("Не удалось начать печать диаграммы"));
+        return;
+    }
+    // A print into a file is written whole or not at all.
+    const QString failure = QStringLiteral("Не удалось напечатать диаграмму в файл ") + QDir::toNativeSeparators(file);
+    ZWritePdfFile(file, failure, [&](QPdfWriter &writer) {
+        writer.setPageLayout(printer.pageLayout());
+        writer.setResolution(printer.resolution());
+        draw(writer, failure);
+    });
 }
 
 void TfrmOLAP::SetChartDepth(bool on)
@@ -874,7 +887,7 @@ void TfrmOLAP::SetChartValues(TChartValues values)
     RebuildChart();
 }
 
-bool TfrmOLAP::ExportChart(const QString &filePath, const QSize &size)
+void TfrmOLAP::ExportChart(const QString &filePath, const QSize &size)
 {
     if (!FChartShown) {
         FChartShown = true;
@@ -885,7 +898,12 @@ bool TfrmOLAP::ExportChart(const QString &filePath, const QSize &size)
     // fitted to that size lay the chart out again: the picture after both.
     FChartView->grab();
     QCoreApplication::sendPostedEvents();
-    return FChartView->grab().toImage().scaled(size).save(filePath);
+    const QImage picture = FChartView->grab().toImage().scaled(size);
+    ZWriteFileWhole(filePath, QStringLiteral("Не удалось сохранить рисунок ") + QDir::toNativeSeparators(filePath),
+                    [&picture](TZFileReplacement &AFile) {
+                        return picture.save(&AFile.Device(), "PNG") ? QString()
+                                                                    : QStringLiteral("Ошибка записи рисунка");
+                    });
 }
 
 void TfrmOLAP::ExportGrid(const QString &filePath) const

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPrinter;
 class QTabWidget;
 class QTableView;
 class QToolBar;
@@ -69,8 +70,12 @@ public:
     // The grid as a workbook; a file that cannot be written raises
     // EZOutputError with its reason, and the table stays as it is.
     void ExportGrid(const QString &filePath) const;
-    // The chart as an image of the given size in pixels.
-    bool ExportChart(const QString &filePath, const QSize &size);
+    // The chart as a PNG picture of the given size in pixels, written whole
+    // or not at all; a file that cannot be written raises with its reason.
+    void ExportChart(const QString &filePath, const QSize &size);
+    // Prints the chart on the printer, or into its PDF file whole or not at
+    // all; a failure raises with its reason.
+    void PrintChartTo(QPrinter &printer);
     QChart *Chart() const;
     QChart *SurvivalChart() const;
     // Rebuilds the survival page: the curve and the calculator's first value.

@@ -26,7 +26,8 @@ bool IsNumber(const QVariant &value)
 void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath, const QStringList &notes)
 {
     const QString failure = QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(filePath);
-    lxw_workbook *workbook = ZNewWorkbook(filePath, failure);
+    TZWorkbookFile file(filePath, failure);
+    lxw_workbook *workbook = file.Workbook();
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Аналитическая таблица");
     lxw_format *title = workbook_add_format(workbook);
     format_set_bold(title);
@@ -77,5 +78,5 @@ void ZExportPivotXlsx(const TZPivotModel &model, const QString &filePath, const 
         worksheet_write_string(sheet, lxw_row_t(model.rowCount() + 2 + i), 0, text(notes.at(i)).constData(), nullptr);
     worksheet_set_column(sheet, 0, 0, 30, nullptr);
     worksheet_freeze_panes(sheet, 1, 1);
-    ZCloseWorkbook(workbook, filePath, failure);
+    file.Close();
 }

@@ -110,9 +110,8 @@ void TZFR_Custom::ExcelActivate(const QVariant &AExcelApp, const TZWorkbook &AWo
     if (!app)
         throw EZRuntimeError(QStringLiteral("Не задано приложение для загрузки отчета!"));
     // Each load is a new workbook, as a new unsaved book would be.
-    const QString fileName = ZCreateTempDocumentFile(DocumentTitle(), QStringLiteral("xlsx"));
-    AWorkbook.SaveToFile(fileName);
-    app->AddDocument(fileName);
+    app->AddDocument(ZWriteTempDocument(DocumentTitle(), QStringLiteral("xlsx"),
+                                        [&AWorkbook](const QString &APath) { AWorkbook.SaveToFile(APath); }));
 }
 
 namespace {

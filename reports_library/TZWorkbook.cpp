@@ -503,15 +503,14 @@ void WriteSheet(lxw_worksheet *ws, const TZWorksheet &sheet, TFormats &formats)
 void TZWorkbook::SaveToFile(const QString &fileName) const
 {
     const QString failure = QStringLiteral("Не удалось записать файл книги ") + QDir::toNativeSeparators(fileName);
-    lxw_workbook *workbook = ZNewWorkbook(fileName, failure);
+    TZWorkbookFile file(fileName, failure);
+    lxw_workbook *workbook = file.Workbook();
     TFormats formats(workbook);
     for (const auto &sheet : FSheets) {
         lxw_worksheet *ws = workbook_add_worksheet(workbook, sheet->Name.toUtf8().constData());
-        if (!ws) {
-            workbook_close(workbook);
+        if (!ws)
             throw EZRuntimeError(QStringLiteral("Неверное имя листа книги: %1!").arg(sheet->Name));
-        }
         WriteSheet(ws, *sheet, formats);
     }
-    ZCloseWorkbook(workbook, fileName, failure);
+    file.Close();
 }

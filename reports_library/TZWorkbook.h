@@ -140,8 +140,8 @@ public:
     TZWorksheet &Add(const QString &name);
     void DeleteSheet(int index);
 
-    // Writes the workbook as .xlsx; raises EZOutputError with the reason when
-    // the file cannot be written (ZWriteFailure.h).
+    // Writes the workbook as .xlsx, whole or not at all; raises EZOutputError
+    // with the reason when the file cannot be written (ZWriteFailure.h).
     void SaveToFile(const QString &fileName) const;
 
 private:

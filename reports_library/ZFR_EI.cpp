@@ -1,12 +1,14 @@
 #include "reports_library/ZFR_EI.h"
 #include "codec/ZSystem.h"
 #include "foundation/ZDesktopOpen.h"
+#include "foundation/ZWriteFailure.h"
 #include "reports_library/TZOfficeApp.h"
 #include <QDir>
 #include <QFile>
 #include <QTextDocumentWriter>
 #include <QTextEdit>
 #include <QXmlStreamWriter>
+#include <cerrno>
 #include <zip.h>
 
 namespace {
@@ -49,9 +51,9 @@ void TZFR_EI::LoadToWord(const QVariant &AWordApp)
     if (!app)
         throw EZRuntimeError(QStringLiteral("Не задано приложение для загрузки отчета!"));
     const QString title = FQROBJ->DocumentName.isEmpty() ? QStringLiteral("Выписка") : FQROBJ->DocumentName;
-    const QString fileName = ZCreateTempDocumentFile(title, QStringLiteral("odt"));
-    ZWriteExtractDocument(*FRichEdit_EI->document(), FQROBJ->Patient_FIO, fileName);
-    app->AddDocument(fileName);
+    app->AddDocument(ZWriteTempDocument(title, QStringLiteral("odt"), [this](const QString &APath) {
+        ZWriteExtractDocument(*FRichEdit_EI->document(), FQROBJ->Patient_FIO, APath);
+    }));
 }
 
 namespace {
@@ -198,7 +200,13 @@ bool AddPageHeader(const QString &AFileName, const QString &APatient_FIO)
 
 void ZWriteExtractDocument(const QTextDocument &AText, const QString &APatient_FIO, const QString &AFileName)
 {
-    QTextDocumentWriter writer(AFileName, "odf");
-    if (!writer.write(&AText) || !AddPageHeader(AFileName, APatient_FIO))
-        throw EZRuntimeError(QStringLiteral("Не удалось записать документ %1!").arg(AFileName));
+    // Both writers fail only on what the disk refuses.
+    ZWriteFileWhole(AFileName,
+                    QStringLiteral("Не удалось записать документ %1").arg(QDir::toNativeSeparators(AFileName)),
+                    [&](TZFileReplacement &AFile) {
+                        QTextDocumentWriter writer(AFile.TempPath(), "odf");
+                        return writer.write(&AText) && AddPageHeader(AFile.TempPath(), APatient_FIO)
+                                   ? QString()
+                                   : ZSystemWriteReason(ENOSPC);
+                    });
 }

@@ -31,6 +31,6 @@ private:
 
 // Writes the extract's text as an OpenDocument text whose page header holds
 // the patient's name (bold, underlined, Times New Roman) and the page number
-// at the right, on every page. Raises EZRuntimeError when the file cannot be
-// written.
+// at the right, on every page, whole or not at all. Raises EZOutputError
+// with the reason when the file cannot be written.
 void ZWriteExtractDocument(const QTextDocument &AText, const QString &APatient_FIO, const QString &AFileName);

@@ -1,8 +1,10 @@
+#include "codec/ZSystem.h"
 #include "foundation/ZDBGrid_Ext.h"
 #include "foundation/ZDesktopOpen.h"
 #include "foundation/ZDialogs.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetTableModel.h"
+#include "testing/SmallDisk.h"
 #include "testing/WorkbookReader.h"
 #include <QFile>
 #include <QFontMetrics>
@@ -186,6 +188,28 @@ TEST(ZDBGrid, ExportOpensTheWorkbookOrKeepsItAndSaysWhereItLies)
     EXPECT_EQ(sink.Shown().first().Buttons, QStringList({QStringLiteral("Сохранить как..."), QStringLiteral("OK")}));
     EXPECT_EQ(XlsxCells(opened, 1).value(QStringLiteral("B1")), QStringLiteral("Фамилия"));
     QFile::remove(opened);
+}
+
+// A workbook the temporary folder's disk refuses midway is told with the
+// disk's reason, and nothing of it stays in the temporary folder.
+TEST(ZDBGrid, AnExportTheTemporaryFolderRefusesLeavesNothingThere)
+{
+    TFixture f;
+    TSmallDisk disk;
+    disk.Fill(1024);
+    const QByteArray temp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.Folder()));
+    QString told;
+    try {
+        f.grid.ExportToExcel();
+    } catch (const EZOutputError &e) {
+        told = e.Message();
+    }
+    qputenv("TMPDIR", temp);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Не удалось записать файл ") + disk.Folder())) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("\r\nОшибка записи на диск: возможно, на нем нет места")))
+        << told.toStdString();
+    EXPECT_EQ(disk.Files(), QStringList());
 }
 
 TEST(ZDBGrid, AnEmptyGridExportsItsTitles)

@@ -3,6 +3,7 @@
 // output error, which the program's handler shows and goes on from.
 #include "foundation/ZWriteFailure.h"
 #include "codec/ZSystem.h"
+#include "testing/SmallDisk.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,10 +21,10 @@ const QString Failure = QStringLiteral("Не удалось записать ф�
 QString WriteFailure(const QString &path, const std::function<void()> &between)
 {
     try {
-        lxw_workbook *workbook = ZNewWorkbook(path, Failure);
-        worksheet_write_string(workbook_add_worksheet(workbook, nullptr), 0, 0, "1", nullptr);
+        TZWorkbookFile file(path, Failure);
+        worksheet_write_string(workbook_add_worksheet(file.Workbook(), nullptr), 0, 0, "1", nullptr);
         between();
-        ZCloseWorkbook(workbook, path, Failure);
+        file.Close();
     } catch (const EZOutputError &e) {
         return e.Message();
     }
@@ -42,8 +43,8 @@ TEST(ZWriteFailure, AWorkbookThatCannotBeWrittenIsToldWithItsReason)
     }
     const QString gone = dir.filePath(QStringLiteral("уйдет"));
     ASSERT_TRUE(QDir().mkdir(gone));
-    // A link whose file lies in a missing folder: nothing tells beforehand
-    // that it cannot be written.
+    // A link whose file lies in a missing folder: the folder behind it is
+    // named.
     const QString link = dir.filePath(QStringLiteral("ссылка.xlsx"));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("нет/книга.xlsx")), link));
     const auto nothing = [] {};
@@ -59,8 +60,8 @@ TEST(ZWriteFailure, AWorkbookThatCannotBeWrittenIsToldWithItsReason)
          QStringLiteral("%1 не является папкой").arg(file)},
         {"the folder removed while the workbook is made", gone + QStringLiteral("/книга.xlsx"),
          [&] { QDir(gone).removeRecursively(); }, QStringLiteral("Папка %1 не найдена").arg(gone)},
-        {"a failure nothing foretold", link, nothing,
-         QStringLiteral("Файл не открывается для записи: возможно, он открыт в другой программе")},
+        {"a link into a missing folder", link, nothing,
+         QStringLiteral("Папка %1 не найдена").arg(dir.filePath(QStringLiteral("нет")))},
     };
     for (const auto &c : cases) {
         const QString told = WriteFailure(c.Path, c.Between);
@@ -68,4 +69,18 @@ TEST(ZWriteFailure, AWorkbookThatCannotBeWrittenIsToldWithItsReason)
         QFile written(c.Path);
         EXPECT_EQ(written.open(QIODevice::ReadOnly) && written.read(2) == "PK", c.Reason.isEmpty()) << c.Case;
     }
+}
+
+// A workbook the disk refuses midway is told with the disk's reason, and the
+// book that stood under its name stays whole; nothing is left beside it.
+TEST(ZWriteFailure, AWorkbookOnAFullDiskKeepsTheBookThere)
+{
+    TSmallDisk disk;
+    disk.Put(QStringLiteral("keep.xlsx"), "old book");
+    disk.Fill(1024);
+    const QString path = disk.Path(QStringLiteral("keep.xlsx"));
+    EXPECT_EQ(WriteFailure(path, [] {}),
+              Failure + QStringLiteral("\r\nОшибка записи на диск: возможно, на нем нет места"));
+    EXPECT_EQ(disk.Read(QStringLiteral("keep.xlsx")), "old book");
+    EXPECT_EQ(disk.Files(), QStringList{QStringLiteral("keep.xlsx")});
 }

@@ -11,6 +11,7 @@
 #include "platform/core/AnsiText.h"
 #include "platform/core/UserFolders.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "testing/SmallDisk.h"
 #include "testing/TestWait.h"
 #include "testing/WorkbookReader.h"
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -172,9 +174,54 @@ TEST_F(OLAPStandin, GridAndChartAreExported)
     EXPECT_EQ(cells.value(lastColumn + lastRow).toLongLong(), Stored("SELECT COUNT(*) FROM Ds").toLongLong());
 
     const QString picture = dir.filePath("chart.png");
-    ASSERT_TRUE(form.ExportChart(picture, QSize(640, 480)));
+    form.ExportChart(picture, QSize(640, 480));
     EXPECT_EQ(QImage(picture).size(), QSize(640, 480));
     EXPECT_FALSE(form.Chart()->series().isEmpty());
+}
+
+// A disk that refuses the write midway: the table's workbook, the chart's
+// picture and its print into a file each tell the reason, and the file that
+// stood under the name stays as it was, with nothing half-written beside it.
+TEST_F(OLAPStandin, OnAFullDiskTheTablesFilesKeepWhatStoodThere)
+{
+    TfrmOLAP form(&cds, vocs, nullptr);
+    ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({SexCode, DsYearCode, TopCode}), rtDsCount)));
+    form.MoveField("Z_DS_Year", "rows");
+    TSmallDisk disk;
+    const QStringList kept = {QStringLiteral("keep.pdf"), QStringLiteral("keep.png"), QStringLiteral("keep.xlsx")};
+    for (const QString &name : kept)
+        disk.Put(name, name.toUtf8());
+    disk.Fill(1024);
+    const QString workbookReason = QStringLiteral("Ошибка записи на диск: возможно, на нем нет места");
+    const struct
+    {
+        QString Name, Failure, Reason;
+        std::function<void(const QString &)> Write;
+    } cases[] = {
+        {kept[2], QStringLiteral("Не удалось записать файл "), workbookReason,
+         [&](const QString &path) { form.ExportGrid(path); }},
+        {kept[1], QStringLiteral("Не удалось сохранить рисунок "), disk.FullReason(),
+         [&](const QString &path) { form.ExportChart(path, QSize(640, 480)); }},
+        {kept[0], QStringLiteral("Не удалось напечатать диаграмму в файл "), disk.FullReason(),
+         [&](const QString &path) {
+             QPrinter printer;
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(path);
+             form.PrintChartTo(printer);
+         }},
+    };
+    for (const auto &c : cases) {
+        const QString path = disk.Path(c.Name);
+        QString told;
+        try {
+            c.Write(path);
+        } catch (const Exception &e) {
+            told = e.Message();
+        }
+        EXPECT_EQ(told, c.Failure + path + QStringLiteral("\r\n") + c.Reason);
+        EXPECT_EQ(disk.Read(c.Name), c.Name.toUtf8());
+    }
+    EXPECT_EQ(disk.Files(), kept);
 }
 
 // Two row fields make long category labels ("2021 / мужской"): the
@@ -186,7 +233,7 @@ TEST_F(OLAPStandin, ChartOfTwoRowFieldsShowsItsCategoryLabels)
     ASSERT_TRUE(LoadedRows(form.Load(AllPatients, FieldCodes({SexCode, DsYearCode}), rtDsCount)));
     form.MoveField("Z_DS_Year", "rows");
     form.MoveField("Z_Sex", "rows");
-    ASSERT_TRUE(form.ExportChart(dir.filePath("chart.png"), QSize(960, 600)));
+    form.ExportChart(dir.filePath("chart.png"), QSize(960, 600));
     auto *axis = qobject_cast<QBarCategoryAxis *>(form.Chart()->axes(Qt::Horizontal).value(0));
     ASSERT_TRUE(axis);
     ASSERT_GT(axis->count(), 8);

@@ -1,10 +1,9 @@
 #include "platform/report/ReportRenderer.h"
-#include "platform/core/WriteObstacle.h"
+#include "platform/report/PdfFile.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportTemplate.h"
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -116,7 +115,8 @@ void PaintPages(QPagedPaintDevice &device, const TZPreparedPages &pages, const Q
         ZRenderPage(painter, page, scale);
         painter.restore();
     }
-    painter.end();
+    if (!painter.end())
+        throw EReportError(what);
 }
 
 QList<int> PageRange(int from, int to)
@@ -146,14 +146,6 @@ QList<int> PrintedOrder(const QPrinter &printer, int from, int to)
     return order;
 }
 
-// Raises the failure with its reason when one stands in the way of
-// writing the file, before anything is written.
-void RefuseUnwritable(const QString &failure, const QString &fileName)
-{
-    if (!ZWriteObstacle(fileName).isEmpty())
-        throw EReportError(ZWithWriteObstacle(failure, fileName));
-}
-
 } // namespace
 
 void ZPrintPages(QPrinter &printer, const TZPreparedPages &pages, int from, int to)
@@ -172,8 +164,11 @@ void ZPrintPages(QPrinter &printer, const TZPreparedPages &pages, int from, int 
     }
     const QString failure =
         QStringLiteral("Не удалось начать печать отчета в файл %1").arg(QDir::toNativeSeparators(fileName));
-    RefuseUnwritable(failure, fileName);
-    PaintPages(printer, pages, PrintedOrder(printer, from, to), failure);
+    ZWritePdfFile(fileName, failure, [&](QPdfWriter &writer) {
+        writer.setResolution(printer.resolution());
+        writer.setTitle(printer.docName());
+        PaintPages(writer, pages, PrintedOrder(printer, from, to), failure);
+    });
 }
 
 void ZExportToPdf(const TZPreparedPages &pages, const QString &fileName)
@@ -181,13 +176,8 @@ void ZExportToPdf(const TZPreparedPages &pages, const QString &fileName)
     if (pages.Count() == 0)
         throw EReportError(QStringLiteral("Отчет не содержит страниц"));
     const QString failure = QStringLiteral("Не удалось создать файл PDF %1").arg(QDir::toNativeSeparators(fileName));
-    RefuseUnwritable(failure, fileName);
-    {
-        QPdfWriter writer(fileName);
+    ZWritePdfFile(fileName, failure, [&](QPdfWriter &writer) {
         writer.setResolution(300);
-        writer.setCreator(QStringLiteral("Velmora"));
         PaintPages(writer, pages, PageRange(0, pages.Count() - 1), failure);
-    }
-    if (!QFile::exists(fileName))
-        throw EReportError(failure);
+    });
 }

@@ -12,8 +12,10 @@ class QPrinter;
 void ZRenderPage(QPainter &painter, const TZPreparedPage &page, double scale);
 // Prints the pages from..to (zero-based, inclusive), each on paper of its
 // own layout. Into a PDF file the printer's copies, collation and page order
-// are drawn, as no print system makes them. Raises EReportError when the
-// printer cannot start, naming the file and why it cannot be written.
+// are drawn, as no print system makes them, and the file is written whole or
+// not at all (ZWritePdfFile). Raises EReportError when the printer cannot
+// start or the file cannot be written, naming the file and why.
 void ZPrintPages(QPrinter &printer, const TZPreparedPages &pages, int from, int to);
-// Writes all pages into a PDF file. Raises EReportError on failure.
+// Writes all pages into a PDF file, whole or not at all (ZWritePdfFile).
+// Raises EReportError on failure, naming the file and why.
 void ZExportToPdf(const TZPreparedPages &pages, const QString &fileName);

@@ -41,6 +41,8 @@ TEST(ZWriteObstacle, NamesWhatStandsInTheWay)
          QStringLiteral("Папка %1 не найдена").arg(dir.filePath(QStringLiteral("нет")))},
         {"a file for the folder", file + QStringLiteral("/f.pdf"), QStringLiteral("%1 не является папкой").arg(file)},
         {"a folder for the file", dir.path(), QStringLiteral("%1 является папкой").arg(dir.path())},
+        {"a name longer than the file system takes", dir.filePath(QString(140, u'ж') + QStringLiteral(".pdf")),
+         QStringLiteral("Имя файла слишком длинное")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ZWriteObstacle(c.Path).toStdString(), c.Obstacle.toStdString()) << c.Case;

@@ -3,6 +3,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRenderer.h"
 #include "platform/report/TZReport.h"
+#include "testing/SmallDisk.h"
 #include "testing/TestWait.h"
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,7 @@ TEST(ReportOutput, PdfHasEveryPageWithItsOrientationAndSearchableCyrillicText)
     // as the reason.
     const QString missing = dir.filePath("missing/folder/x.pdf");
     const QString folder = dir.filePath("folder.pdf");
+    const QString longName = dir.filePath(QString(140, u'ж') + QStringLiteral(".pdf"));
     ASSERT_TRUE(QDir().mkdir(folder));
     const struct
     {
@@ -99,6 +101,7 @@ TEST(ReportOutput, PdfHasEveryPageWithItsOrientationAndSearchableCyrillicText)
     } failures[] = {
         {missing, QStringLiteral("Папка %1 не найдена").arg(dir.filePath("missing/folder"))},
         {folder, QStringLiteral("%1 является папкой").arg(folder)},
+        {longName, QStringLiteral("Имя файла слишком длинное")},
     };
     for (const auto &f : failures)
         try {
@@ -111,6 +114,36 @@ TEST(ReportOutput, PdfHasEveryPageWithItsOrientationAndSearchableCyrillicText)
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_THROW(ZExportToPdf(TZPreparedPages(), dir.filePath("empty.pdf")), EReportError);
+}
+
+// A disk that refuses the write midway: the PDF and the print into a file
+// each tell the disk's reason, and the file that stood under the name stays
+// as it was, with nothing half-written beside it.
+TEST(ReportOutput, AFullDiskKeepsTheFileThereAndTellsWhy)
+{
+    TZReport report;
+    PreparePart(report, 60, "portrait", false);
+    TSmallDisk disk;
+    disk.Put(QStringLiteral("keep.pdf"), "%PDF kept");
+    disk.Fill();
+    const QString keep = disk.Path(QStringLiteral("keep.pdf"));
+    const auto failure = [](const std::function<void()> &write) {
+        try {
+            write();
+        } catch (const EReportError &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(failure([&] { ZExportToPdf(report.PreparedPages(), keep); }),
+              QStringLiteral("Не удалось создать файл PDF %1\r\n%2").arg(keep, disk.FullReason()));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(keep);
+    EXPECT_EQ(failure([&] { ZPrintPages(printer, report.PreparedPages(), 0, report.PreparedPages().Count() - 1); }),
+              QStringLiteral("Не удалось начать печать отчета в файл %1\r\n%2").arg(keep, disk.FullReason()));
+    EXPECT_EQ(disk.Read(QStringLiteral("keep.pdf")), "%PDF kept");
+    EXPECT_EQ(disk.Files(), QStringList{QStringLiteral("keep.pdf")});
 }
 
 // Templates give the paper's sides as for portrait or as laid out; the
