@@ -14,27 +14,32 @@
 #include <cstdio>
 #include <memory>
 
+// A new registry in the file with the given number of generated patients
+// and the search indexes.
+inline QString ZBenchNewRegistry(const QString &AFile, int APatients)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TVmSrDatabase::Create(AFile, ZVmSrSeedSql());
+    TVmSrDatabase db;
+    db.Open(AFile);
+    ZVmSrAddDemoPatients(db, APatients);
+    ZVmSrEnsureSearchIndexes(db);
+    std::printf("%d generated patients in %.1f s\n", APatients, timer.elapsed() / 1000.0);
+    return AFile;
+}
+
 // VM_BENCH_DB when it names a registry, else a new one in ADir with
-// VM_BENCH_PATIENTS generated patients (default ADefaultPatients) and the
-// search indexes.
+// VM_BENCH_PATIENTS generated patients (default ADefaultPatients).
 inline QString ZBenchRegistry(const QTemporaryDir &ADir, int ADefaultPatients)
 {
-    QString file = qEnvironmentVariable("VM_BENCH_DB");
+    const QString file = qEnvironmentVariable("VM_BENCH_DB");
     if (!file.isEmpty())
         return file;
-    file = ADir.filePath(QStringLiteral("bench.sqlite"));
     const int patients = qEnvironmentVariableIntValue("VM_BENCH_PATIENTS") > 0
                              ? qEnvironmentVariableIntValue("VM_BENCH_PATIENTS")
                              : ADefaultPatients;
-    QElapsedTimer timer;
-    timer.start();
-    TVmSrDatabase::Create(file, ZVmSrSeedSql());
-    TVmSrDatabase db;
-    db.Open(file);
-    ZVmSrAddDemoPatients(db, patients);
-    ZVmSrEnsureSearchIndexes(db);
-    std::printf("%d generated patients in %.1f s\n", patients, timer.elapsed() / 1000.0);
-    return file;
+    return ZBenchNewRegistry(ADir.filePath(QStringLiteral("bench.sqlite")), patients);
 }
 
 // A login without the key exchange: any login call logs the session in as

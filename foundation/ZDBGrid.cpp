@@ -4,6 +4,7 @@
 #include "platform/dataset/DataSetTableModel.h"
 #include <QHeaderView>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 namespace {
@@ -47,6 +48,31 @@ private:
     mutable QSize FHint;
 };
 
+// Cells drawn in their column's alignment and weight as the form set them;
+// a column without an alignment of its own keeps the model's.
+class TZGridCellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TZGridCellDelegate(TDBGrid *grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (FGrid->HasColumnAlignment(index.column())) {
+            const Qt::Alignment alignment = FGrid->ColumnAlignment(index.column());
+            const Qt::Alignment vertical = alignment & Qt::AlignVertical_Mask;
+            option->displayAlignment =
+                (alignment & Qt::AlignHorizontal_Mask) | (vertical ? vertical : Qt::AlignVCenter);
+        }
+        if (FGrid->ColumnBold(index.column()))
+            option->font.setBold(true);
+    }
+
+private:
+    TDBGrid *FGrid;
+};
+
 } // namespace
 
 TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
@@ -54,6 +80,7 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
     setHorizontalHeader(new TZGridHeader(Qt::Horizontal, this));
     setVerticalHeader(new TZGridHeader(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setItemDelegate(new TZGridCellDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -136,9 +163,14 @@ QString TDBGrid::ColumnTitle(int column) const
     return model() ? model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
 }
 
+bool TDBGrid::HasColumnAlignment(int column) const
+{
+    return FAlignments.value(column) != Qt::Alignment();
+}
+
 Qt::Alignment TDBGrid::ColumnAlignment(int column) const
 {
-    return column >= 0 && column < FAlignments.size() ? FAlignments.at(column) : Qt::Alignment(Qt::AlignLeft);
+    return HasColumnAlignment(column) ? FAlignments.at(column) : Qt::Alignment(Qt::AlignLeft);
 }
 
 void TDBGrid::SetColumnAlignment(int column, Qt::Alignment alignment)
@@ -146,8 +178,22 @@ void TDBGrid::SetColumnAlignment(int column, Qt::Alignment alignment)
     if (column < 0)
         return;
     if (column >= FAlignments.size())
-        FAlignments.resize(column + 1, Qt::AlignLeft);
+        FAlignments.resize(column + 1);
     FAlignments[column] = alignment;
+    viewport()->update();
+}
+
+bool TDBGrid::ColumnBold(int column) const
+{
+    return FBoldColumns.contains(column);
+}
+
+void TDBGrid::SetColumnBold(int column, bool bold)
+{
+    if (bold)
+        FBoldColumns.insert(column);
+    else
+        FBoldColumns.remove(column);
     viewport()->update();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTableView>
 #include <QVector>
 #include <functional>
@@ -26,8 +27,13 @@ public:
     int ColumnCount() const;
     // A column's title as the model gives it.
     QString ColumnTitle(int column) const;
+    // A column's cells are drawn in its alignment (left, vertically centred
+    // until one is set) and weight.
+    bool HasColumnAlignment(int column) const;
     Qt::Alignment ColumnAlignment(int column) const;
     void SetColumnAlignment(int column, Qt::Alignment alignment);
+    bool ColumnBold(int column) const;
+    void SetColumnBold(int column, bool bold);
 
     // Takes the design-width snapshot; done by itself at the first showing
     // when the form has not called it.
@@ -67,7 +73,8 @@ private:
     QPointer<TClientDataSet> FDataSet;
     bool FSyncing = false;
     QVector<qint32> FIniColWidths;
-    QVector<Qt::Alignment> FAlignments;
+    QVector<Qt::Alignment> FAlignments; // none where a column has no alignment of its own
+    QSet<int> FBoldColumns;
     bool FLoaded = false;
     bool FGeometriesPending = false;
     TZWhenShown *FCursorFollow = nullptr;

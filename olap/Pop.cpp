@@ -63,6 +63,9 @@ TfrmPop::TfrmPop(T_dmPop *dm, TfrmPopData *popData, TfrmYear *year, QWidget *par
             info->AddField(QLatin1String(name), ftSmallint)->SetVisible(false);
     }
     FGrid->setModel(new TDataSetTableModel(info, FGrid));
+    // Every reload of the list forgets the widths, and the grid has its
+    // size only once it shows: the columns are laid out then.
+    FGrid->SetColumnSetup([this] { LayOutColumns(); });
 
     connect(FAdd, &QPushButton::clicked, this, ZGuarded([this] { ZAddYear(); }));
     connect(FDelete, &QPushButton::clicked, this, ZGuarded([this] { ZDeleteYear(); }));
@@ -177,13 +180,20 @@ void TfrmPop::keyPressEvent(QKeyEvent *event)
 void TfrmPop::resizeEvent(QResizeEvent *event)
 {
     TfrmFormInfo::resizeEvent(event);
-    if (FGrid->model() && FGrid->model()->columnCount() >= 3) {
-        const int countWidth = (width() - ZDefault_Width()) / 3 + 100;
-        FGrid->setColumnWidth(0, 84);
-        FGrid->setColumnWidth(1, countWidth);
-        FGrid->setColumnWidth(2, countWidth);
-        FGrid->ZSetFullColWidth_Last(true);
-    }
+    LayOutColumns();
+}
+
+// The year column keeps its width, the counts share the window's growth
+// over its design width, and the columns fill the grid.
+void TfrmPop::LayOutColumns()
+{
+    if (!FGrid->model() || FGrid->model()->columnCount() < 3)
+        return;
+    const int countWidth = (width() - ZDefault_Width()) / 3 + 100;
+    FGrid->setColumnWidth(0, 84);
+    FGrid->setColumnWidth(1, countWidth);
+    FGrid->setColumnWidth(2, countWidth);
+    FGrid->ZSetFullColWidth_Last(true);
 }
 
 void TfrmPop::done(int result)

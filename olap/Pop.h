@@ -49,6 +49,7 @@ protected:
 
 private:
     void OpenYears();
+    void LayOutColumns();
     void SetPopYearIsEmpty();
     qint32 CurrentYear() const;
 

@@ -45,12 +45,13 @@ struct TColumn
     const char *Title;
     int Width;
     Qt::Alignment Alignment;
+    bool Bold;
 };
 
 const TColumn Columns[] = {
-    {"UserName", "Логин", 146, Qt::AlignLeft},     {"UserCD", "ИД", 46, Qt::AlignHCenter},
-    {"UserIndex", "Индекс", 62, Qt::AlignHCenter}, {"Z_StartTime", "Начало", 72, Qt::AlignHCenter},
-    {"Z_TotalTime", "Прошло", 82, Qt::AlignRight}, {"Z_UserState", "Состояние", 112, Qt::AlignHCenter},
+    {"UserName", "Логин", 146, Qt::AlignLeft, true},      {"UserCD", "ИД", 46, Qt::AlignHCenter, true},
+    {"UserIndex", "Индекс", 62, Qt::AlignHCenter, true},  {"Z_StartTime", "Начало", 72, Qt::AlignHCenter, false},
+    {"Z_TotalTime", "Прошло", 82, Qt::AlignRight, false}, {"Z_UserState", "Состояние", 112, Qt::AlignHCenter, false},
 };
 
 } // namespace
@@ -120,6 +121,7 @@ TfrmUserState::TfrmUserState(TZSession &ASession, QWidget *parent)
     for (int i = 0; i < int(std::size(Columns)); ++i) {
         DBGrid_UserState->setColumnWidth(i, Columns[i].Width);
         DBGrid_UserState->SetColumnAlignment(i, Columns[i].Alignment | Qt::AlignVCenter);
+        DBGrid_UserState->SetColumnBold(i, Columns[i].Bold);
     }
     DBGrid_UserState->Loaded();
     FCreateWidth = width();

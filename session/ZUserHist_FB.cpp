@@ -1,5 +1,8 @@
 #include "session/ZUserHist_FB.h"
+#include "codec/ZSystem.h"
 #include "foundation/ZEncryptComp.h"
+#include "platform/remote/FrameCodec.h"
+#include "platform/remote/IAppServer.h"
 #include "platform/remote/ResultCodes.h"
 #include "session/IVmServer6JDDisp.h"
 #include "session/ZCommProc.h"
@@ -32,9 +35,9 @@ void TZUserHist::Clear()
     FCodes.Clear();
 }
 
-// The row read stays in the dataset for the save: a session the server has
-// ended (the administrator closed it) is served that save alone, not a read,
-// as its program closes.
+// The row read stays in the dataset for the save of a session the server
+// has ended (the administrator closed it, or a restart), which is served
+// that save alone, not a read, as its program closes.
 void TZUserHist::Load()
 {
     Clear();
@@ -64,7 +67,7 @@ TZResult TZUserHist::Save()
     QVariantList args;
     {
         const TCloser closer{FCDS};
-        FCDS->Open();
+        ReadRowToWrite();
         WriteRow();
         args = {ZGetEncryptedDelta_CDS(FCDS)};
         IVmServer6JDDisp(FRemoteServer).Invoke(ZDisp::UserHist_Save, args);
@@ -75,6 +78,30 @@ TZResult TZUserHist::Save()
         return code == ZVmSr_Error ? TZResult::Refused(text, TZNote::nkInfo) : TZResult{false, {}};
     FChanged = false;
     return {};
+}
+
+// The row as stored now: the user's program on another computer, or his
+// session the server ended, may have stored its own list since the load,
+// and the save is then no conflict with it. An ended session is refused
+// the read and writes over the row it kept.
+void TZUserHist::ReadRowToWrite()
+{
+    if (!FCDS->Active()) {
+        FCDS->Open();
+        return;
+    }
+    QByteArray packet;
+    try {
+        packet = FRemoteServer->GetRecords(FCDS->ProviderName(), -1, FCDS->PacketsEnciphered());
+    } catch (const EZRuntimeError_VmSrTerminate &) {
+        return;
+    } catch (const EAppServerError &e) {
+        if (e.Status() != TZReplyStatus::NotLoggedIn)
+            throw;
+        return;
+    }
+    FCDS->Close();
+    FCDS->OpenReceived(packet);
 }
 
 void TZUserHist::WriteRow()

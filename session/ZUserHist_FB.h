@@ -24,10 +24,10 @@ public:
     // kept for the save.
     void Load();
     // Sends the list when it changed since it was loaded or last saved, as
-    // a change of the row kept since the load (read again after an earlier
-    // save); refused when the server did not keep it (with the server's text
-    // as information when it gives one), the list then still counting as
-    // changed.
+    // a change of the row read at the save (of the row kept since the load
+    // when the server ended the session); refused when the server did not
+    // keep it (with the server's text as information when it gives one),
+    // the list then still counting as changed.
     TZResult Save();
     // The patient becomes the most recent one.
     void Add(qint32 patientCD, qint32 dbcd);
@@ -38,6 +38,7 @@ public:
     static qint64 Code(qint32 patientCD, qint32 dbcd) { return (qint64(dbcd) << 32) + patientCD; }
 
 private:
+    void ReadRowToWrite();
     void WriteRow();
 
     qint16 FUserCd;

@@ -14,9 +14,24 @@
 
 namespace {
 
+// A write waits this long for another's to end: longer than the longest
+// save takes (a change packet of the most rows it may carry), so that
+// saves wait for each other rather than fail.
+constexpr int WriteWaitMs = 60 * 1000;
+
+// SQLite's reason, but the server's own words for a write lock that stayed
+// taken past the wait.
+QString Reason(sqlite3 *db, int rc, const char *text)
+{
+    if ((rc & 0xff) == SQLITE_BUSY)
+        return QStringLiteral("база данных занята другим сохранением дольше %1 с, повторите попытку позже")
+            .arg(WriteWaitMs / 1000);
+    return QString::fromUtf8(text ? text : sqlite3_errmsg(db));
+}
+
 [[noreturn]] void Raise(sqlite3 *db, const QString &context)
 {
-    const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("нет памяти");
+    const QString reason = db ? Reason(db, sqlite3_errcode(db), nullptr) : QStringLiteral("нет памяти");
     throw EDatabaseError(context.isEmpty() ? reason : QStringLiteral("%1: %2").arg(context, reason));
 }
 
@@ -163,7 +178,7 @@ void TVmSrDatabase::Open(const QString &fileName)
     }
     FFileName = fileName;
     FStatements = TVmSrStatementCache::Attach(FDb);
-    sqlite3_busy_timeout(FDb, 5000);
+    sqlite3_busy_timeout(FDb, WriteWaitMs);
     sqlite3_extended_result_codes(FDb, 1);
     ZVmSrRegisterDialectFunctions(FDb);
     ZVmSrKeepFoldedNames(FDb);
@@ -266,7 +281,7 @@ void TVmSrDatabase::ExecScript(const QString &sql)
     if (FStatements)
         FStatements->Invalidate();
     if (rc != SQLITE_OK) {
-        const QString reason = error ? QString::fromUtf8(error) : QString();
+        const QString reason = Reason(FDb, rc, error ? error : "");
         sqlite3_free(error);
         throw EDatabaseError(reason);
     }

@@ -203,6 +203,26 @@ const TRefUse &DoctorsUse()
     return use;
 }
 
+// The cards' columns that hold references' codes are indexed, so that
+// asking whether a row is in use costs a lookup, not a pass over every
+// card: a delete of many rows holds the registry's write lock that long. A
+// column kept to some of its table's rows is indexed on those rows.
+void EnsureReferrerIndexes(TVmSrDatabase &db)
+{
+    QList<const TRefUse *> uses{&DoctorsUse()};
+    for (const TRefUse &use : RefUses())
+        uses.append(&use);
+    QSet<QString> indexes;
+    for (const TRefUse *use : std::as_const(uses))
+        for (const TRefHolder &holder : use->Holders)
+            if (holder.Holders == CardsText)
+                indexes.insert(
+                    QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%2)%3;")
+                        .arg(holder.Table, holder.Column,
+                             holder.Where.isEmpty() ? QString() : QStringLiteral(" WHERE") + holder.Where.mid(4)));
+    db.ExecScript(QStringList(indexes.cbegin(), indexes.cend()).join(QString()));
+}
+
 // Whether the reference stores a row under the code.
 bool Stands(TVmSrDatabase &db, const TRefUse &use, qint32 code)
 {
@@ -596,6 +616,7 @@ void ZVmSrRegisterRefService(TVmSrDispatcher &dispatcher, const std::shared_ptr<
 {
     ZVmSrEnsureStoredShareTable(dispatcher.Db());
     EnsureChangeNumbers(dispatcher.Db());
+    EnsureReferrerIndexes(dispatcher.Db());
 
     for (qint32 refNo : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 18, 20}) {
         static const QHash<qint32, QString> providers = {

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QMap>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -245,4 +247,56 @@ TEST(ZDBGrid, TheCurrentRowFollowsTheDatasetCursorBothWays)
     f.AddRow(3, QStringLiteral("Сидоров"), QStringLiteral("003"), 1);
     EXPECT_EQ(f.grid.ZRow(), f.ds.RecNo() - 1); // still on the dataset's row after a reload
     EXPECT_EQ(f.model->rowCount(), 3);
+}
+
+// Cells are drawn in their column's alignment and weight: the same text
+// lies at the left, middle or right of equally wide columns, and a bold
+// column's text takes more ink than the same text regular.
+TEST(ZDBGrid, CellsAreDrawnInTheirColumnsAlignmentAndWeight)
+{
+    TClientDataSet ds;
+    for (const char *name : {"Left", "Centre", "Right", "CentreBold"})
+        ds.AddField(QLatin1String(name), ftString, 10);
+    ds.CreateDataSet();
+    const QString text = QStringLiteral("8888");
+    // The second row, which is not the current one, shows the texts.
+    ds.InsertRecord({text, text, text, text});
+    ds.InsertRecord({text, text, text, text});
+    ds.First();
+    TDBGrid grid;
+    grid.setModel(new TDataSetTableModel(&ds, &grid));
+    grid.SetColumnAlignment(1, Qt::AlignHCenter | Qt::AlignVCenter);
+    grid.SetColumnAlignment(2, Qt::AlignRight);
+    grid.SetColumnAlignment(3, Qt::AlignHCenter);
+    grid.SetColumnBold(3, true);
+    for (int c = 0; c < 4; ++c)
+        grid.setColumnWidth(c, 150);
+    grid.resize(700, 200);
+    grid.show();
+    const QImage image = grid.viewport()->grab().toImage();
+
+    struct TInk
+    {
+        int Left = -1, Right = -1, Count = 0; // within the cell
+    };
+    const auto ink = [&](int column) {
+        TInk found;
+        const QRect cell = grid.visualRect(grid.model()->index(1, column)).adjusted(2, 2, -2, -2);
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    found.Left = found.Left < 0 ? x - cell.left() : found.Left;
+                    found.Right = cell.right() - x;
+                    ++found.Count;
+                }
+        return found;
+    };
+    const TInk left = ink(0), centre = ink(1), right = ink(2), bold = ink(3);
+    ASSERT_GT(left.Count, 0);
+    EXPECT_LT(left.Left, 10);
+    EXPECT_GT(left.Right, 60);
+    EXPECT_NEAR(centre.Left, centre.Right, 4);
+    EXPECT_LT(right.Right, 10);
+    EXPECT_GT(right.Left, 60);
+    EXPECT_GT(bold.Count, centre.Count);
 }

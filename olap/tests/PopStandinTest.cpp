@@ -250,6 +250,24 @@ TEST_F(PopStandin, AddLoadEditSaveReloadAndDeleteYears)
     EXPECT_TRUE(pop->BitBtn_Add()->isEnabled());
 }
 
+// The list's columns are laid out as it first shows and again after a
+// year's data were saved and the list read again: the year column keeps
+// its width and the columns fill the grid.
+TEST_F(PopStandin, ListColumnsFillTheGridAtOpeningAndAfterTheDataAreSaved)
+{
+    pop->Load(mdEDIT);
+    pop->resize(640, 400);
+    pop->show();
+    const auto expectLaidOut = [this](const char *when) {
+        EXPECT_EQ(pop->Grid()->columnWidth(0), 84) << when;
+        EXPECT_EQ(ZUnfilledWidth(*pop->Grid()), 0) << when;
+    };
+    expectLaidOut("at opening");
+    answers.push_back([](TZFRoot_ *form) { form->SetModalResult(mrOk); });
+    pop->ZOpenData();
+    expectLaidOut("after the data");
+}
+
 TEST_F(PopStandin, YearDialogRefusesMissingWrongAndPresentYears)
 {
     pop->Load(mdEDIT);

@@ -24,14 +24,36 @@ protected:
         LogIn("IVANOV", "ivanov-2026"); // his packets travel enciphered
         ASSERT_TRUE(Session().IsDataEncryption);
     }
-    std::unique_ptr<TZUserHist> MakeHist(IAppServer *server)
+    // The list of the session's user over the server (the session's own
+    // by default).
+    std::unique_ptr<TZUserHist> MakeHist(IAppServer *server) { return MakeHist(server, Session()); }
+    std::unique_ptr<TZUserHist> MakeHist(IAppServer *server, TZSession &session)
     {
         auto cds = std::make_unique<TZClientDataSet>();
-        cds->Load_ZEncrypt(&Session().Cipher, Session().IsDataEncryption);
+        cds->Load_ZEncrypt(&session.Cipher, session.IsDataEncryption);
         auto hist =
-            std::make_unique<TZUserHist>(qint16(Session().WorkUserCD), 100, cds.get(), server, "Provider_UserHist");
+            std::make_unique<TZUserHist>(qint16(session.WorkUserCD), 100, cds.get(), server, "Provider_UserHist");
         datasets.push_back(std::move(cds));
         return hist;
+    }
+    // The administrator closes IVANOV's session, as the connected users'
+    // window does.
+    void CloseIvanov()
+    {
+        TStandinClient admin;
+        ASSERT_EQ(LogInOther(admin, "ADMIN", "velmora-admin"), 0);
+        ZConnectServer(admin.Session, admin.Con.SocketConnection());
+        TZDataList users(ZDataClass<TZData_User_Ext>());
+        QString text;
+        ASSERT_EQ(ZUsers_GetState(admin.Session, users, text), 0) << text.toStdString();
+        for (qsizetype i = 0; i < users.Count(); ++i)
+            if (const auto *user = static_cast<const TZData_User_Ext *>(users.Items(i)); user->UserName() == "IVANOV") {
+                ASSERT_EQ(ZUser_Close(admin.Server(), user->UserIndex(), QStringLiteral("Обновление"), text), 0);
+            }
+    }
+    qint64 StoredFirstCode()
+    {
+        return Stored("SELECT C001 FROM USERHIST WHERE UserCd = ?", {Session().WorkUserCD}).toLongLong();
     }
     static QList<qint64> Codes(const TZUserHist &hist)
     {
@@ -124,23 +146,39 @@ TEST_F(UserHistStandin, AListLoadedBeforeTheAdministratorClosedTheSessionIsStill
     auto hist = MakeHist(Session().AppServer);
     hist->Load();
     hist->Add(11, Dbcd);
-
-    TStandinClient admin;
-    ASSERT_EQ(LogInOther(admin, "ADMIN", "velmora-admin"), 0);
-    ZConnectServer(admin.Session, admin.Con.SocketConnection());
-    TZDataList users(ZDataClass<TZData_User_Ext>());
-    QString text;
-    ASSERT_EQ(ZUsers_GetState(admin.Session, users, text), 0) << text.toStdString();
-    for (qsizetype i = 0; i < users.Count(); ++i)
-        if (const auto *user = static_cast<const TZData_User_Ext *>(users.Items(i)); user->UserName() == "IVANOV") {
-            ASSERT_EQ(ZUser_Close(admin.Server(), user->UserIndex(), QStringLiteral("Обновление"), text), 0);
-        }
+    CloseIvanov();
 
     EXPECT_TRUE(hist->Save());
     EXPECT_FALSE(hist->Changed());
     EXPECT_EQ(Stored("SELECT CodeCount FROM USERHIST WHERE UserCd = ?", {Session().WorkUserCD}).toInt(), 1);
-    EXPECT_EQ(Stored("SELECT C001 FROM USERHIST WHERE UserCd = ?", {Session().WorkUserCD}).toLongLong(),
-              TZUserHist::Code(11, Dbcd));
+    EXPECT_EQ(StoredFirstCode(), TZUserHist::Code(11, Dbcd));
+}
+
+// Closed on one computer, IVANOV logs in again on another at once and reads
+// his list; the closed program then stores its own list as it closes. The
+// new login's list is stored after it, with no conflict shown for a row he
+// never touched.
+TEST_F(UserHistStandin, TheNextLoginAfterACloseStoresItsListOverTheClosedProgramsOne)
+{
+    auto closed = MakeHist(Session().AppServer);
+    closed->Load();
+    closed->Add(11, Dbcd);
+    CloseIvanov();
+
+    TStandinClient again;
+    ASSERT_EQ(LogInOther(again, "IVANOV", "ivanov-2026"), 0);
+    auto hist = MakeHist(again.Server(), again.Session);
+    hist->Load();
+    hist->Add(12, Dbcd);
+    ASSERT_TRUE(closed->Save());
+    ASSERT_EQ(StoredFirstCode(), TZUserHist::Code(11, Dbcd));
+
+    const TZResult saved = hist->Save();
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(saved.Notes.isEmpty()) << saved.Notes.value(0).Text.toStdString();
+    auto reread = MakeHist(again.Server(), again.Session);
+    reread->Load();
+    EXPECT_EQ(Codes(*reread), QList<qint64>{TZUserHist::Code(12, Dbcd)});
 }
 
 TEST_F(UserHistStandin, AnotherUsersListCannotBeWritten)

@@ -629,3 +629,35 @@ TEST(RefPackets, AccountsAndTheSystemDataNameStoredRows)
     EXPECT_EQ(registry.Codes(QStringLiteral("SELECT AreaCd FROM USERAREA WHERE UserCd = 5")), (QSet<qint32>{3, 8}));
     EXPECT_EQ(Dangling(registry), "");
 }
+
+// Whether a row may go is asked of the cards by lookups: a delete of many
+// unused rows runs as many steps of SQLite beside many cards as beside few,
+// so that it holds the registry's write lock no longer on a large registry.
+TEST(RefPackets, ADeleteCostsByTheRowsDeletedNotByTheCards)
+{
+    const auto steps = [](int patients) {
+        TVmSrTestRegistry registry(patients);
+        registry.Db.ExecScript(
+            QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 20000 UNION ALL SELECT n + 1 FROM c WHERE n < 20199) "
+                           "INSERT INTO MEDORG (DBCD, CD, Name, ID) SELECT 1, n, 'Больница ' || n, n FROM c"));
+        TVmSrQuery unused(registry.Db.Handle(), QStringLiteral("SELECT * FROM MEDORG WHERE CD >= 20000"));
+        const TDataPacket rows = TDataPacket::Decode(ZVmSrQueryPacket(unused, -1, TVmSrLimits(), {"CD"}));
+        TDeltaPacket deletion{rows.Fields, {}};
+        for (const QVariantList &row : rows.Rows)
+            deletion.Changes.append({dkDelete, row, {}, {}});
+        DeleteModeOn(registry);
+        qint64 counted = 0;
+        const auto count = [](void *n) {
+            ++*static_cast<qint64 *>(n);
+            return 0;
+        };
+        sqlite3_progress_handler(registry.Db.Handle(), 100, count, &counted);
+        EXPECT_EQ(Refusal(registry, Ivanov, ZDisp::RefUser_Apply, {5, deletion.Encode()}), QString());
+        sqlite3_progress_handler(registry.Db.Handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(registry.Scalar(QStringLiteral("SELECT COUNT(*) FROM MEDORG WHERE CD >= 20000")).toInt(), 0);
+        return counted;
+    };
+    const qint64 few = steps(20);
+    const qint64 many = steps(500);
+    EXPECT_LT(many, few * 3 / 2) << "beside 20 patients " << few << ", beside 500 " << many;
+}
