@@ -1064,12 +1064,12 @@ bool TVmSrServer::AdmitAtTheDoor()
 
 void TVmSrServer::Admit(const TWaiting &waiting)
 {
-    const qint16 userIndex = FNextUserIndex;
-    FNextUserIndex = FNextUserIndex == SHRT_MAX ? 1 : qint16(FNextUserIndex + 1);
+    const qint16 userIndex = FUserIndexes.Take();
     auto *connection = new TVmSrConnection(waiting.Socket, FDispatcher, *this, userIndex, waiting.Deadline);
     FConnections.insert(connection);
-    connect(connection, &QObject::destroyed, this, [this, connection] {
+    connect(connection, &QObject::destroyed, this, [this, connection, userIndex] {
         FConnections.remove(connection);
+        FUserIndexes.Give(userIndex);
         PlaceFreed();
     });
     // What came while it waited is read at once: it has shown what it sent.

@@ -5,6 +5,7 @@
 // answered with a protocol error and dropped; the others go on. The caps,
 // frame sizes, idle times and shares of threads and memory are the
 // dispatcher's limits.
+#include "standin_server/VmSrUserIndexes.h"
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
@@ -159,5 +160,5 @@ private:
     QElapsedTimer FClock;
     qint64 FBytes = 0;
     qint64 FLargeBytes = 0;
-    qint16 FNextUserIndex = 1;
+    TVmSrUserIndexes FUserIndexes;
 };
