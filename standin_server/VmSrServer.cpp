@@ -510,7 +510,8 @@ private:
         QObject *home = &FServer;
         const bool greeted = FGreeted;
         const qint64 maxReplyBytes = FLimits.MaxUnsentReply;
-        FServer.Lane(lane).start([self, session, share, dispatcher, home, batch, greeted, maxReplyBytes] {
+        const std::function<void()> handedOn = FServer.AnswerHandedOn();
+        FServer.Lane(lane).start([self, session, share, dispatcher, home, batch, greeted, maxReplyBytes, handedOn] {
             TOutcome outcome;
             qint64 replyBytes = 0;
             for (qsizetype i = 0; i < batch.size(); ++i) {
@@ -544,6 +545,8 @@ private:
                             self->Reply(frame, reqId, op);
                     },
                     Qt::QueuedConnection);
+                if (handedOn)
+                    handedOn();
                 // Replies are not made faster than a client may leave them unread.
                 if (replyBytes > maxReplyBytes) {
                     outcome.Unanswered = batch.mid(i + 1);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTcpSocket>
+#include <functional>
 
 class QTcpServer;
 class QTimer;
@@ -71,6 +72,10 @@ public:
     // A stranger logged in or a connection went: the newcomers waiting for
     // a place try again.
     void PlaceFreed();
+    // Run on the answering thread each time it has handed an answer on to
+    // its connection, before it goes on: a test holds the thread there.
+    void SetAnswerHandedOn(std::function<void()> step) { FAnswerHandedOn = std::move(step); }
+    const std::function<void()> &AnswerHandedOn() const { return FAnswerHandedOn; }
 
 private:
     struct TAccount
@@ -160,5 +165,6 @@ private:
     QElapsedTimer FClock;
     qint64 FBytes = 0;
     qint64 FLargeBytes = 0;
+    std::function<void()> FAnswerHandedOn;
     TVmSrUserIndexes FUserIndexes;
 };
