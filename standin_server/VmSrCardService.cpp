@@ -351,12 +351,7 @@ QVariant PatientDelete(TCardShared &shared, TVmSrCall &call)
             query.Bind(2, cd);
             query.Step();
         }
-        // A delete whose session the server ended meanwhile deletes
-        // nothing, as a save stores nothing.
-        if (!call.Session.RunUnlessEnded([&] { transaction.Commit(); })) {
-            call.AnswerEnd();
-            return QVariant();
-        }
+        transaction.Commit();
         call.SetCode(ZVmSr_Ok);
     } catch (const Exception &e) {
         Refuse(call, ZVmSr_Error, QStringLiteral("Ошибка при удалении пациента: ") + e.Message());
@@ -1027,16 +1022,7 @@ void ApplySave(TCardShared &shared, TVmSrCall &call, QList<TSavePacket> packets)
         for (qint64 key : TouchedPatients(deltas))
             if (HiddenFrom(rights, call.Db, qint32(key >> 32), qint32(key)))
                 throw EDatabaseError(ZVmSrNoAccessText());
-        // A save whose session the server ended meanwhile stops with the
-        // end: the delete mode no longer waits for it.
-        const bool stored = call.Session.RunUnlessEnded([&] {
-            transaction.Commit();
-            shared.KeepSaved(codes.Created, codes.Moved, cardNumbers, call.Session);
-        });
-        if (!stored) {
-            call.AnswerEnd();
-            return;
-        }
+        transaction.Commit([&] { shared.KeepSaved(codes.Created, codes.Moved, cardNumbers, call.Session); });
     } catch (const Exception &e) {
         Refuse(call, ZVmSr_Error, QStringLiteral("Ошибка при сохранении данных: ") + e.Message());
         return;

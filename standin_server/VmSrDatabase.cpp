@@ -3,6 +3,7 @@
 #include "standin_server/VmSrFoldedNames.h"
 #include "standin_server/VmSrPopGroups.h"
 #include "standin_server/VmSrSeedVocabularies.h"
+#include "standin_server/VmSrSession.h"
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrStatementCache.h"
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -305,10 +307,33 @@ QString ZVmSrSeedSql()
     return sql + ZVmSrPopGroupViewsSql() + ZVmSrSeedVocabularySql();
 }
 
-// The transaction's own statements come from the statement cache.
-TVmSrTransaction::TVmSrTransaction(TVmSrDatabase &db) : FDb(db)
+TVmSrCallSession::TVmSrCallSession(TVmSrDatabase &db, TVmSrSession &session)
+    : FDb(db), FSession(session), FOuter(std::exchange(db.FCallSession, this))
+{}
+
+TVmSrCallSession::~TVmSrCallSession()
 {
-    TVmSrQuery(FDb.Handle(), QStringLiteral("BEGIN IMMEDIATE")).Exec();
+    FDb.FCallSession = FOuter;
+}
+
+void TVmSrCallSession::Refuse()
+{
+    FRefused = true;
+    throw EVmSrSessionEnded(FSession.EndedWith().value_or(QString()));
+}
+
+// The transaction's own statements come from the statement cache.
+TVmSrTransaction::TVmSrTransaction(TVmSrDatabase &db) : FDb(db), FCall(db.CallSession())
+{
+    if (FCall && !FCall->Session().BeginSaveUnlessEnded())
+        FCall->Refuse();
+    try {
+        TVmSrQuery(FDb.Handle(), QStringLiteral("BEGIN IMMEDIATE")).Exec();
+    } catch (...) {
+        if (FCall)
+            FCall->Session().EndSave();
+        throw;
+    }
 }
 
 TVmSrTransaction::~TVmSrTransaction()
@@ -320,10 +345,20 @@ TVmSrTransaction::~TVmSrTransaction()
             // Nothing to undo when the failure already ended the transaction.
         }
     }
+    if (FCall)
+        FCall->Session().EndSave();
 }
 
-void TVmSrTransaction::Commit()
+void TVmSrTransaction::Commit(const std::function<void()> &stored)
 {
-    TVmSrQuery(FDb.Handle(), QStringLiteral("COMMIT")).Exec();
-    FDone = true;
+    const auto commit = [&] {
+        TVmSrQuery(FDb.Handle(), QStringLiteral("COMMIT")).Exec();
+        FDone = true;
+        if (stored)
+            stored();
+    };
+    if (!FCall)
+        commit();
+    else if (!FCall->Session().RunUnlessEnded(commit))
+        FCall->Refuse();
 }

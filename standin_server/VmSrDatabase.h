@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+class TVmSrCallSession;
+class TVmSrSession;
 class TVmSrStatementCache;
 
 struct sqlite3;
@@ -81,6 +83,9 @@ public:
     // Runs a script of statements without parameters (schema, seed).
     void ExecScript(const QString &sql);
     sqlite3 *Handle() const { return FDb; }
+    // The call the connection answers now, whose session its transactions
+    // save for; none outside a session's call.
+    TVmSrCallSession *CallSession() const { return FCallSession; }
 
     // Refuses a damaged registry file (PRAGMA quick_check) with what is
     // wrong; a missing file is left to Open.
@@ -92,6 +97,41 @@ private:
     sqlite3 *FDb = nullptr;
     QString FFileName;
     std::shared_ptr<TVmSrStatementCache> FStatements;
+    TVmSrCallSession *FCallSession = nullptr;
+    friend class TVmSrCallSession;
+};
+
+// Raised by a transaction of a session the server ended: it is refused
+// before it begins or at its commit, and nothing of it is stored.
+class EVmSrSessionEnded : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// For the time of a call of a working session, the transactions on the
+// connection are that session's saves: each begins and commits only while
+// the server has not ended the session (TVmSrTransaction), so that no save
+// is stored after its session's end. Calls may nest (the inner one's
+// session holds until it returns).
+class TVmSrCallSession
+{
+public:
+    TVmSrCallSession(TVmSrDatabase &db, TVmSrSession &session);
+    ~TVmSrCallSession();
+    TVmSrCallSession(const TVmSrCallSession &) = delete;
+    TVmSrCallSession &operator=(const TVmSrCallSession &) = delete;
+
+    TVmSrSession &Session() const { return FSession; }
+    // A transaction of the call was refused for the session's end.
+    bool Refused() const { return FRefused; }
+    [[noreturn]] void Refuse();
+
+private:
+    TVmSrDatabase &FDb;
+    TVmSrSession &FSession;
+    TVmSrCallSession *FOuter;
+    bool FRefused = false;
 };
 
 // The seed script kept with the server.
@@ -101,15 +141,22 @@ QString ZVmSrSeedSql();
 // above half of it, and an allocation past it fails.
 void ZVmSrLimitSqliteHeap(qint64 bytes);
 
-// A transaction that rolls back unless committed.
+// A transaction that rolls back unless committed. Within a session's call
+// (TVmSrCallSession) it is that session's save: raises EVmSrSessionEnded
+// when the session has ended before it begins or as it commits.
 class TVmSrTransaction
 {
 public:
     explicit TVmSrTransaction(TVmSrDatabase &db);
     ~TVmSrTransaction();
-    void Commit();
+    TVmSrTransaction(const TVmSrTransaction &) = delete;
+    TVmSrTransaction &operator=(const TVmSrTransaction &) = delete;
+    // stored: what else the call keeps once its writes are stored, done
+    // with the commit, so that an end sees both or neither.
+    void Commit(const std::function<void()> &stored = {});
 
 private:
     TVmSrDatabase &FDb;
+    TVmSrCallSession *FCall;
     bool FDone = false;
 };

@@ -1,6 +1,7 @@
 #include "standin_server/VmSrDispatcher.h"
 #include "standin_server/VmSrTempBudget.h"
 #include <QtGlobal>
+#include <optional>
 
 namespace {
 
@@ -195,29 +196,48 @@ TZReply TVmSrDispatcher::Call(TVmSrSession &session, const TZRequest &request, T
     for (int i = 0; i < sig->Params.size(); ++i)
         if (sig->Params[i].Dir == TZParamDir::Out)
             reply.Args[i] = QVariant();
-    if (method->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None) {
-        session.SetEndTold();
-        // A method without a code tells the end as a session it no longer knows.
-        if (sig->IndexOf(ZArgAny::Code) < 0)
-            return Refuse(request.ReqId, TZReplyStatus::NotLoggedIn, session.EndText());
-        TVmSrCall(*this, session, db, *sig, reply.Args).SetCode(ZVmSr_Terminate, session.EndText());
-        return reply;
-    }
+    const TZReply outsEmpty = reply;
+    if (method->Access == TVmSrAccess::LoggedIn && session.EndReason() != TVmSrSession::TEndReason::None)
+        return EndReply(session, db, *sig, outsEmpty);
     if (method->Shares == TVmSrShares::OwnSession)
         lock.unlock();
     TVmSrCall call(*this, session, db, *sig, reply.Args, lock.owns_lock() ? &lock : nullptr);
-    reply.Result = ZCoerceToWireType(method->Handler(call), sig->Result);
+    // A working session's call saves only while the session works; an
+    // ended session's own calls (its recent patients as it closes) are not
+    // its saves.
+    std::optional<TVmSrCallSession> saves;
+    if (method->Access == TVmSrAccess::LoggedIn)
+        saves.emplace(db, session);
+    try {
+        reply.Result = ZCoerceToWireType(method->Handler(call), sig->Result);
+    } catch (const EVmSrSessionEnded &) {
+        // Answered below as every save the end refused.
+    }
+    const bool refused = saves && saves->Refused();
+    saves.reset();
     // A call under way when the server ended its session leaves nothing
     // taken behind it.
-    if (session.CancelFlag()) {
+    if (refused || session.CancelFlag()) {
         if (!lock.owns_lock())
             lock.lock();
         if (session.EndReason() != TVmSrSession::TEndReason::None)
             Release(session);
     }
+    if (refused)
+        return EndReply(session, db, *sig, outsEmpty);
     const QString replyError = ZCheckDispReply(*sig, reply.Args, reply.Result);
     if (!replyError.isEmpty())
         return Refuse(request.ReqId, TZReplyStatus::ServerException, replyError);
+    return reply;
+}
+
+TZReply TVmSrDispatcher::EndReply(TVmSrSession &session, TVmSrDatabase &db, const TZDispSignature &sig, TZReply reply)
+{
+    session.SetEndTold();
+    // A method without a code tells the end as a session it no longer knows.
+    if (sig.IndexOf(ZArgAny::Code) < 0)
+        return Refuse(reply.ReqId, TZReplyStatus::NotLoggedIn, session.EndText());
+    TVmSrCall(*this, session, db, sig, reply.Args).SetCode(ZVmSr_Terminate, session.EndText());
     return reply;
 }
 

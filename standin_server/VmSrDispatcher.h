@@ -239,6 +239,9 @@ private:
     };
 
     TZReply Call(TVmSrSession &session, const TZRequest &request, TVmSrDatabase &db);
+    // The reply of a call that the session's end refused: code 8 with the
+    // end's text, its other out-arguments empty as in reply.
+    TZReply EndReply(TVmSrSession &session, TVmSrDatabase &db, const TZDispSignature &sig, TZReply reply);
     TZReply GetRecords(TVmSrSession &session, const TZRequest &request, TVmSrDatabase &db);
     void Release(TVmSrSession &session);
 

@@ -1,5 +1,6 @@
 #include "standin_server/VmSrEditBrackets.h"
 #include "standin_server/VmSrDeleteMode.h"
+#include "standin_server/VmSrSession.h"
 
 TVmSrEditBrackets::TVmSrEditBrackets(std::shared_ptr<TVmSrDeleteMode> deleteMode) : FDeleteMode(std::move(deleteMode))
 {}
@@ -42,6 +43,8 @@ std::optional<qint32> TVmSrEditBrackets::Latest(const TVmSrSession &session) con
 
 void TVmSrEditBrackets::EndSession(const TVmSrSession &session)
 {
+    if (session.SaveUnderWay())
+        return;
     const std::lock_guard<std::mutex> guard(FLock);
     for (auto it = FHolds.begin(); it != FHolds.end();)
         it = it->Session == &session ? FHolds.erase(it) : std::next(it);

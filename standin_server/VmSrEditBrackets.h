@@ -22,6 +22,9 @@ public:
     [[nodiscard]] bool End(const TVmSrSession &session, qint32 refNo);
     // The reference whose bracket the session began last of those it holds.
     std::optional<qint32> Latest(const TVmSrSession &session) const;
+    // The session's brackets end with it, but for a save of it still under
+    // way (the server ended it meanwhile): until that save has ended, and
+    // with it what it wrote, no other session edits its references.
     void EndSession(const TVmSrSession &session);
 
 private:

@@ -214,18 +214,19 @@ private:
             call.SetCode(sameComputer ? ZVmSr_AlreadyExists : CodeActiveElsewhere);
             return QVariant();
         }
-        // The old session stays logged in so that its next poll hears that
-        // it was ended; then its connection closes. What it held is freed now.
-        for (TVmSrSession *other : working)
-            call.EndByServer(*other, TVmSrSession::TEndReason::Restarted,
-                             QStringLiteral("Пользователь с логином ") + login + QStringLiteral(" был перезапущен!"));
-
+        // The account's connections count as they stand, the working ones a
+        // restart would end included: a login the limit refuses ends nothing.
         if (FSessions.keys(userCd).size() >= call.Limits().MaxConnectionsPerUser) {
             call.SetCode(ZVmSr_Message, QStringLiteral("Слишком много подключений пользователя %1. Повторите вход "
                                                        "позже.")
                                             .arg(login));
             return QVariant();
         }
+        // The old session stays logged in so that its next poll hears that
+        // it was ended; then its connection closes. What it held is freed now.
+        for (TVmSrSession *other : working)
+            call.EndByServer(*other, TVmSrSession::TEndReason::Restarted,
+                             QStringLiteral("Пользователь с логином ") + login + QStringLiteral(" был перезапущен!"));
 
         TVmSrLoginState &state = call.Session.State<TVmSrLoginState>();
         state.Login = login;

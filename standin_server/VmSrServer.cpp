@@ -510,7 +510,8 @@ private:
         QObject *home = &FServer;
         const bool greeted = FGreeted;
         const qint64 maxReplyBytes = FLimits.MaxUnsentReply;
-        FServer.Lane(lane).start([self, session, share, dispatcher, home, batch, greeted, maxReplyBytes] {
+        const std::function<void()> handedOn = FServer.AnswerHandedOn();
+        FServer.Lane(lane).start([self, session, share, dispatcher, home, batch, greeted, maxReplyBytes, handedOn] {
             TOutcome outcome;
             qint64 replyBytes = 0;
             for (qsizetype i = 0; i < batch.size(); ++i) {
@@ -544,6 +545,8 @@ private:
                             self->Reply(frame, reqId, op);
                     },
                     Qt::QueuedConnection);
+                if (handedOn)
+                    handedOn();
                 // Replies are not made faster than a client may leave them unread.
                 if (replyBytes > maxReplyBytes) {
                     outcome.Unanswered = batch.mid(i + 1);
@@ -1064,12 +1067,12 @@ bool TVmSrServer::AdmitAtTheDoor()
 
 void TVmSrServer::Admit(const TWaiting &waiting)
 {
-    const qint16 userIndex = FNextUserIndex;
-    FNextUserIndex = FNextUserIndex == SHRT_MAX ? 1 : qint16(FNextUserIndex + 1);
+    const qint16 userIndex = FUserIndexes.Take();
     auto *connection = new TVmSrConnection(waiting.Socket, FDispatcher, *this, userIndex, waiting.Deadline);
     FConnections.insert(connection);
-    connect(connection, &QObject::destroyed, this, [this, connection] {
+    connect(connection, &QObject::destroyed, this, [this, connection, userIndex] {
         FConnections.remove(connection);
+        FUserIndexes.Give(userIndex);
         PlaceFreed();
     });
     // What came while it waited is read at once: it has shown what it sent.

@@ -5,6 +5,7 @@
 // answered with a protocol error and dropped; the others go on. The caps,
 // frame sizes, idle times and shares of threads and memory are the
 // dispatcher's limits.
+#include "standin_server/VmSrUserIndexes.h"
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTcpSocket>
+#include <functional>
 
 class QTcpServer;
 class QTimer;
@@ -70,6 +72,10 @@ public:
     // A stranger logged in or a connection went: the newcomers waiting for
     // a place try again.
     void PlaceFreed();
+    // Run on the answering thread each time it has handed an answer on to
+    // its connection, before it goes on: a test holds the thread there.
+    void SetAnswerHandedOn(std::function<void()> step) { FAnswerHandedOn = std::move(step); }
+    const std::function<void()> &AnswerHandedOn() const { return FAnswerHandedOn; }
 
 private:
     struct TAccount
@@ -159,5 +165,6 @@ private:
     QElapsedTimer FClock;
     qint64 FBytes = 0;
     qint64 FLargeBytes = 0;
-    qint16 FNextUserIndex = 1;
+    std::function<void()> FAnswerHandedOn;
+    TVmSrUserIndexes FUserIndexes;
 };

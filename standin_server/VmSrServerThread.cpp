@@ -2,8 +2,9 @@
 #include "standin_server/VmSrServer.h"
 #include "standin_server/VmSrServices.h"
 
-TVmSrServerThread::TVmSrServerThread(const QString &dbFile, std::function<void(TVmSrDispatcher &)> extra)
-    : FDbFile(dbFile), FExtra(std::move(extra))
+TVmSrServerThread::TVmSrServerThread(const QString &dbFile, std::function<void(TVmSrDispatcher &)> extra,
+                                     std::function<void(TVmSrServer &)> onServer)
+    : FDbFile(dbFile), FExtra(std::move(extra)), FOnServer(std::move(onServer))
 {}
 
 TVmSrServerThread::~TVmSrServerThread()
@@ -29,6 +30,8 @@ void TVmSrServerThread::run()
         if (FExtra)
             FExtra(dispatcher);
         TVmSrServer server(dispatcher);
+        if (FOnServer)
+            FOnServer(server);
         if (!server.Listen(QHostAddress::LocalHost, 0)) {
             FError = server.ErrorString();
             FReady.release();

@@ -7,11 +7,15 @@
 #include <QThread>
 #include <functional>
 
+class TVmSrServer;
+
 class TVmSrServerThread : public QThread
 {
 public:
-    // extra: registrations added to the real services before listening.
-    explicit TVmSrServerThread(const QString &dbFile, std::function<void(TVmSrDispatcher &)> extra = {});
+    // extra: registrations added to the real services before listening;
+    // onServer: what a test sets on the server before it listens.
+    explicit TVmSrServerThread(const QString &dbFile, std::function<void(TVmSrDispatcher &)> extra = {},
+                               std::function<void(TVmSrServer &)> onServer = {});
     ~TVmSrServerThread() override;
 
     // Starts the thread and waits until the server listens; false with
@@ -26,6 +30,7 @@ protected:
 private:
     QString FDbFile;
     std::function<void(TVmSrDispatcher &)> FExtra;
+    std::function<void(TVmSrServer &)> FOnServer;
     QSemaphore FReady;
     quint16 FPort = 0;
     QString FError;

@@ -52,6 +52,15 @@ bool TVmSrSession::RunUnlessEnded(const std::function<void()> &step)
     return true;
 }
 
+bool TVmSrSession::BeginSaveUnlessEnded()
+{
+    const std::lock_guard<std::mutex> guard(FEndLock);
+    if (FEndReason != TEndReason::None)
+        return false;
+    ++FSaves;
+    return true;
+}
+
 std::optional<QString> TVmSrSession::EndedWith() const
 {
     const std::lock_guard<std::mutex> guard(FEndLock);

@@ -68,6 +68,13 @@ public:
     // so that what the call writes is stored before the end or not at all.
     // False, and nothing run, for an ended session.
     bool RunUnlessEnded(const std::function<void()> &step);
+    // A save of the session (its write transaction) begins, unless the
+    // server has ended the session (false), and ends. While one is under
+    // way an end keeps what the save writes under (a reference's edit
+    // bracket) until the save has ended.
+    bool BeginSaveUnlessEnded();
+    void EndSave() { --FSaves; }
+    bool SaveUnderWay() const { return FSaves > 0; }
     // The end's text once the server has ended the session, read from any
     // thread; none while the session runs.
     std::optional<QString> EndedWith() const;
@@ -108,6 +115,7 @@ private:
     TEndReason FEndReason = TEndReason::None;
     mutable std::mutex FEndLock; // an end and a step run unless ended, one at a time
     std::atomic<bool> FCancelled = false;
+    std::atomic<int> FSaves = 0;        // begun under FEndLock
     std::atomic<bool> FEndTold = false; // also read by the connection's thread
     std::function<void()> FOnEnd;
     QString FEndText;

@@ -22,12 +22,15 @@ qint32 StoredRegion(TVmSrDatabase &db)
     return query.Step() ? query.Value(0).toInt() : 0;
 }
 
-// The one row may only be modified; a region, once set, stays, and the
-// database code always carries the row's region in its top byte.
+// The one row, numbered 1, may only be modified; a region, once set, stays,
+// and the database code always carries the row's region in its top byte.
 void CheckSysInfoChange(qint32 storedRegion, const TDeltaPacket &packet, const TDeltaChange &change)
 {
     if (change.Kind != dkModify)
         throw EDatabaseError(QStringLiteral("Системные данные можно только изменить"));
+    const QVariant one = ZVmSrWrittenValue(packet, change, QStringLiteral("ONE"));
+    if (PacketFieldIndex(packet.Fields, QStringLiteral("ONE")) >= 0 && (one.isNull() || one.toLongLong() != 1))
+        throw EDatabaseError(QStringLiteral("Номер строки системных данных (ONE) всегда равен 1"));
     const qint32 region = ZVmSrDeltaValue(packet, change.Cur, QStringLiteral("RegionCD")).toInt();
     if (storedRegion > 0 && region != storedRegion)
         throw EDatabaseError(QStringLiteral("Регион уже задан и не может быть изменен"));

@@ -18,11 +18,13 @@ class TStandinThread
 {
 public:
     // extra: registrations a test adds to the real services.
-    explicit TStandinThread(std::function<void(TVmSrDispatcher &)> extra = {})
+    // onServer: what it sets on the server.
+    explicit TStandinThread(std::function<void(TVmSrDispatcher &)> extra = {},
+                            std::function<void(TVmSrServer &)> onServer = {})
         : FDbFile(FDir.filePath(QStringLiteral("registry.sqlite")))
     {
         TVmSrDatabase::Create(FDbFile, ZVmSrSeedSql());
-        FThread = std::make_unique<TVmSrServerThread>(FDbFile, std::move(extra));
+        FThread = std::make_unique<TVmSrServerThread>(FDbFile, std::move(extra), std::move(onServer));
         EXPECT_TRUE(FThread->Start()) << FThread->ErrorString().toStdString();
     }
 

@@ -158,6 +158,25 @@ TEST_F(LoginService, SecondLoginOfTheSameUser)
     EXPECT_EQ(second.State(), 0);
 }
 
+// A program restarted after it hung leaves its ended connection open a
+// while; a further restart that the account's connection limit refuses
+// ends nothing, and the program working goes on.
+TEST(LoginServiceLimit, ARestartTheConnectionLimitRefusesEndsNothing)
+{
+    TVmSrLimits limits;
+    limits.MaxConnectionsPerUser = 2;
+    TStandinThread standin([&limits](TVmSrDispatcher &dispatcher) { dispatcher.SetLimits(limits); });
+    TClient hung(standin.Port()), working(standin.Port()), again(standin.Port());
+    ASSERT_EQ(hung.Login("IVANOV", "ivanov-2026").Code, ZVmSr_Ok);
+    ASSERT_EQ(working.Login("IVANOV", "ivanov-2026", "00-11-22-33-44-55", 1).Code, ZVmSr_Ok);
+    ASSERT_EQ(hung.State(), ZVmSr_Terminate);
+
+    const TLoginResult refused = again.Login("IVANOV", "ivanov-2026", "00-11-22-33-44-55", 1);
+    EXPECT_EQ(refused.Code, ZVmSr_Message);
+    EXPECT_EQ(refused.Text.toStdString(), "Слишком много подключений пользователя IVANOV. Повторите вход позже.");
+    EXPECT_EQ(working.State(), ZVmSr_Ok);
+}
+
 TEST_F(LoginService, PacketsEncipheredWithTheSessionKeyForTheEncryptionRight)
 {
     TClient admin(standin.Port());

@@ -3,7 +3,10 @@
 #include "StandinTestSupport.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/DispSignatures.h"
+#include "testing/QueryRowTexts.h"
+#include "testing/StandinServiceFixture.h"
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -71,6 +74,47 @@ TEST(VmSrSysSettingsService, OnlyConsistentChangesByAnAdministratorAreStored)
             EXPECT_TRUE(text.contains(c.refusal)) << text.toStdString();
             EXPECT_EQ(client.StoredName(), QStringLiteral("Областной онкологический диспансер"));
         }
+    }
+}
+
+// A crafted save that writes the row's constant key or a value of another
+// type is refused in the server's words, never SQLite's, and stores nothing.
+TEST(VmSrSysSettingsService, ACraftedSaveIsRefusedInTheServersWords)
+{
+    constexpr qint16 Admin = 1;
+    constexpr const char *OneRow = "Номер строки системных данных (ONE) всегда равен 1";
+    struct TCase
+    {
+        const char *Name;
+        TPacketField Field;
+        QVariant Value;
+        const char *Refusal;
+    };
+    const TCase cases[] = {
+        {"the row's number made 2", {"ONE", ftInteger}, 2, OneRow},
+        {"the row's number made null", {"ONE", ftInteger}, QVariant(), OneRow},
+        {"the row's number made a real number",
+         {"ONE", ftFloat},
+         1.5,
+         "Значение поля ONE не соответствует типу столбца"},
+    };
+    TVmSrTestRegistry registry;
+    const QString stored = QStringLiteral("SELECT * FROM SYSINFO");
+    TVmSrQuery before(registry.Db.Handle(), stored);
+    const QStringList rows = ZQueryRowTexts(before);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDeltaPacket delta{{{"RegionCD", ftSmallint}, {"DBCD", ftInteger}, c.Field}, {}};
+        TVmSrQuery original(registry.Db.Handle(), QStringLiteral("SELECT %1 FROM SYSINFO").arg(c.Field.Name));
+        ASSERT_TRUE(original.Step());
+        delta.Changes = {{dkModify, {Region, DBCD, original.Value(0)}, {false, false, true}, {Region, DBCD, c.Value}}};
+        const TZReply reply = registry.Call(Admin, ZDisp::SysInfo_Save, {delta.Encode(), Region, false});
+        ASSERT_EQ(reply.Status, TZReplyStatus::Ok) << reply.ErrorText.toStdString();
+        EXPECT_EQ(ZDispOut(ZDisp::SysInfo_Save, reply.Args, ZArgAny::Code).toInt(), ZVmSr_Error);
+        EXPECT_EQ(ZDispOut(ZDisp::SysInfo_Save, reply.Args, ZArgAny::Text).toString().toStdString(),
+                  "Ошибка при сохранении системных данных: " + std::string(c.Refusal));
+        TVmSrQuery after(registry.Db.Handle(), stored);
+        EXPECT_EQ(ZQueryRowTexts(after), rows);
     }
 }
 
