@@ -3,7 +3,6 @@
 #include "standin_server/VmSrFoldedNames.h"
 #include "standin_server/VmSrPopGroups.h"
 #include "standin_server/VmSrSeedVocabularies.h"
-#include "standin_server/VmSrSession.h"
 #include "standin_server/VmSrSqlDialect.h"
 #include "standin_server/VmSrStatementCache.h"
 #include <QFile>
@@ -307,7 +306,7 @@ QString ZVmSrSeedSql()
     return sql + ZVmSrPopGroupViewsSql() + ZVmSrSeedVocabularySql();
 }
 
-TVmSrCallSession::TVmSrCallSession(TVmSrDatabase &db, TVmSrSession &session)
+TVmSrCallSession::TVmSrCallSession(TVmSrDatabase &db, IVmSrSaveGate &session)
     : FDb(db), FSession(session), FOuter(std::exchange(db.FCallSession, this))
 {}
 

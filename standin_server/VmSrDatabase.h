@@ -6,10 +6,10 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class TVmSrCallSession;
-class TVmSrSession;
 class TVmSrStatementCache;
 
 struct sqlite3;
@@ -109,6 +109,20 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// What a session's saves are held to (the session implements it): each
+// begins and commits only while the server has not ended the session.
+class IVmSrSaveGate
+{
+public:
+    virtual ~IVmSrSaveGate() = default;
+    // False, and nothing begun, once the session has ended.
+    virtual bool BeginSaveUnlessEnded() = 0;
+    virtual void EndSave() = 0;
+    // Runs the step unless the session has ended; its end waits for it.
+    virtual bool RunUnlessEnded(const std::function<void()> &step) = 0;
+    virtual std::optional<QString> EndedWith() const = 0;
+};
+
 // For the time of a call of a working session, the transactions on the
 // connection are that session's saves: each begins and commits only while
 // the server has not ended the session (TVmSrTransaction), so that no save
@@ -117,19 +131,19 @@ public:
 class TVmSrCallSession
 {
 public:
-    TVmSrCallSession(TVmSrDatabase &db, TVmSrSession &session);
+    TVmSrCallSession(TVmSrDatabase &db, IVmSrSaveGate &session);
     ~TVmSrCallSession();
     TVmSrCallSession(const TVmSrCallSession &) = delete;
     TVmSrCallSession &operator=(const TVmSrCallSession &) = delete;
 
-    TVmSrSession &Session() const { return FSession; }
+    IVmSrSaveGate &Session() const { return FSession; }
     // A transaction of the call was refused for the session's end.
     bool Refused() const { return FRefused; }
     [[noreturn]] void Refuse();
 
 private:
     TVmSrDatabase &FDb;
-    TVmSrSession &FSession;
+    IVmSrSaveGate &FSession;
     TVmSrCallSession *FOuter;
     bool FRefused = false;
 };

@@ -3,6 +3,7 @@
 // in, whether the server has ended the session, the session cipher and the
 // state that earlier calls prepared for later provider reads. Services keep
 // their own per-session state as a TVmSrSessionState subclass.
+#include "standin_server/VmSrDatabase.h"
 #include "standin_server/VmSrRights.h"
 #include <QByteArray>
 #include <QDateTime>
@@ -31,7 +32,7 @@ public:
     virtual ~TVmSrSessionState() = default;
 };
 
-class TVmSrSession
+class TVmSrSession : public IVmSrSaveGate
 {
 public:
     enum class TEndReason {
@@ -67,17 +68,17 @@ public:
     // the server has ended the session; an end waits for a step under way,
     // so that what the call writes is stored before the end or not at all.
     // False, and nothing run, for an ended session.
-    bool RunUnlessEnded(const std::function<void()> &step);
+    bool RunUnlessEnded(const std::function<void()> &step) override;
     // A save of the session (its write transaction) begins, unless the
     // server has ended the session (false), and ends. While one is under
     // way an end keeps what the save writes under (a reference's edit
     // bracket) until the save has ended.
-    bool BeginSaveUnlessEnded();
-    void EndSave() { --FSaves; }
+    bool BeginSaveUnlessEnded() override;
+    void EndSave() override { --FSaves; }
     bool SaveUnderWay() const { return FSaves > 0; }
     // The end's text once the server has ended the session, read from any
     // thread; none while the session runs.
-    std::optional<QString> EndedWith() const;
+    std::optional<QString> EndedWith() const override;
     // A reply has told the ended session's program of the end.
     bool EndTold() const { return FEndTold; }
     void SetEndTold() { FEndTold = true; }
