@@ -110,15 +110,15 @@ TEST(ZScriptLoadTest, RateMeasuresOfTheWorkedExample)
     EXPECT_NEAR(f.Slice.EvaluateCell(Members{{"Z_AgeGroup", 0}})["RAWCOUNT"].toDouble(), 300, 1e-9);
 }
 
-// One case in one group: the standardised rate's error equals the rate, so
-// its lower bound would fall below 0; a rate is never negative.
+// One case in one group of the men: the standardised rate's error equals
+// the rate, so its lower bound would fall below 0; a rate is never negative.
 TEST(ZScriptLoadTest, ConfidenceIntervalOfARareRateStopsAtZero)
 {
     const RussianLocale russian;
     RateFixture f;
     f.Add(2020, 1, 13, 1, 100000);
     f.AddAll();
-    const QVariantMap cell = f.Slice.EvaluateCell({});
+    const QVariantMap cell = f.Slice.EvaluateCell(Members{{"Z_Sex", 1}});
     ASSERT_GT(cell["STANDART"].toDouble(), 0);
     ASSERT_NEAR(cell["STANDART_ERROR"].toDouble(), cell["STANDART"].toDouble(), 1e-12);
     for (const char *interval : {"STANDART_95", "STANDART_99"})
@@ -215,7 +215,7 @@ TEST(ZScriptLoadTest, RateFieldsGoIntoTextsAndValues)
     f.Add(2019, 1, 18, 1, 50000, 100000);
     f.Add(2020, 1, 18, 1, 50000, 100000);
     f.AddAll("Z_DeathDate_AgeGroup", "DeathDate_Y");
-    const QVariantMap cell = f.Slice.EvaluateCell({});
+    const QVariantMap cell = f.Slice.EvaluateCell(Members{{"Z_Sex", 1}}); // the men's: the women have no figures
     EXPECT_NEAR(cell["RAWCOUNT"].toDouble(), 1, 1e-9);
     EXPECT_NEAR(cell["STANDART"].toDouble(), 2. / 100000 * 500, 1e-9);
     EXPECT_NEAR(cell["AVR_AGE"].toDouble(), 87.5, 1e-9);
